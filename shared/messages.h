@@ -1,0 +1,51 @@
+// The message box service and the catalogue of the programs' fixed message
+// texts. Texts that carry numbers or names are composed by the code that
+// reports them, from the pieces below.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class MessageIcon { Error, Warning };  // IDI_HAND, IDI_EXCLAMATION
+
+// What the message box shows as its text: trailing spaces removed, each "|"
+// replaced by CR LF.
+std::string MessageBoxText(std::string_view text);
+
+// The caption as shown: trailing spaces removed.
+std::string MessageBoxCaption(std::string_view caption);
+
+namespace msg {
+// scan
+inline constexpr const char* kScanCaption = "1-knop scanner";
+inline constexpr const char* kNoSettingsFile = "Instellingen bestand (scan.ini) bestaat niet!";
+inline constexpr const char* kWrongDevice = "Er is geen juiste scannercode ingegeven. Bel Dresmo Software!";
+inline constexpr const char* kInitErrorCS1504 =
+    "Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com";
+inline constexpr const char* kInitErrorCS2000 =
+    "Initialisatie fout van de CS2000-scanner.|Is de scanner juist aangesloten (op Com";
+inline constexpr const char* kInitErrorEnd = ")?";
+inline constexpr const char* kNoBarcodes = "Geen barcodes in de scanner.";
+inline constexpr const char* kCommunicationsError = "Communications error";
+inline constexpr const char* kInvalidCommand = "Invalid command";
+inline constexpr const char* kCommandLrcError = "Command lrc error";
+inline constexpr const char* kReceivedCharacterError = "Received character error";
+inline constexpr const char* kGeneralError = "General error";
+inline constexpr const char* kResetFailed = "Seriele poort kon niet worden gereset.";
+inline constexpr const char* kExportNotCreated = "Export bestand kon niet worden aangemaakt. Fout: ";
+inline constexpr const char* kExportNotOpened = "Export bestand kon niet worden geopend. Fout: ";
+inline constexpr const char* kExportNotSaved = "Export bestand kon niet worden opgeslagen. Fout: ";
+inline constexpr const char* kBarcodeNotAdded = "Barcode kon niet worden toegevoegd! Fout: ";
+inline constexpr const char* kFirstIsQuantity = "De eerste barcode is een aantal. Dit aantal wordt genegeerd.";
+inline constexpr const char* kQuantityCapped =
+    "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 stuks gezet.|Barcode "
+    "artikel: ";
+inline constexpr const char* kQuantityCappedAantal = " aantal: ";
+
+// wedgelog
+inline constexpr const char* kWedgeCaption = "Uitlezen DC";
+inline constexpr const char* kCannotOpenFile = "Kan bestand: ";
+inline constexpr const char* kNotOpened = " Niet openen!|Fout (";
+inline constexpr const char* kNotSaved = " Niet opslaan!|Fout (";
+inline constexpr const char* kErrorCodeEnd = "): ";
+}  // namespace msg

@@ -1,0 +1,51 @@
+// OsFile: the one seam between TextFile and the operating system's file
+// calls. The Win32 back end (shared/win32/osfile_win32.cpp) and the POSIX
+// back end (shared/posix/osfile_posix.cpp) map OS errors to the file layer's
+// codes (2, 3, 4, 5, 45, or another OS code passed on unchanged) in one
+// function each; tests swap in FakeOsFile (shared/fake_osfile.h) to fail
+// chosen calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class OsFile {
+ public:
+  using Handle = std::intptr_t;  // opaque; valid only between OpenShared and CloseFile
+
+  virtual ~OsFile() = default;
+
+  // Resolves `name` against the current working directory into a full path.
+  // Returns 0, or 45 when the name or the full path is 260 characters or
+  // longer (names starting with two backslashes are used as they are).
+  virtual int FullPath(const std::string& name, std::string* fullPath) = 0;
+
+  // Creates `path` empty (CREATE_ALWAYS: truncates an existing file), with
+  // read and write access and no sharing, and closes it at once. Returns 0
+  // or an error code.
+  virtual int CreateEmpty(const std::string& path) = 0;
+
+  // Opens the existing file `path`; never makes it. For access mode 0x22:
+  // read and write, others may open it for reading but not for writing.
+  // Returns 0 and sets *handle, or an error code (2 when it does not exist).
+  virtual int OpenShared(const std::string& path, int accessMode, Handle* handle) = 0;
+
+  // Current length of the open file. Returns 0 or an error code.
+  virtual int Size(Handle handle, std::uint64_t* size) = 0;
+
+  // Writes `length` bytes at `offset`; *written receives the bytes written.
+  // Returns 0 or an error code (a short write may return 0 with a smaller
+  // *written).
+  virtual int WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
+                      std::size_t* written) = 0;
+
+  // Asks the OS to put the file's data on disk. Returns 0 or an error code.
+  virtual int Flush(Handle handle) = 0;
+
+  // Closes the handle. Returns 0 or an error code.
+  virtual int CloseFile(Handle handle) = 0;
+};
+
+// The back end of this platform. Defined by the platform layer.
+OsFile& SystemOsFile();

@@ -1,0 +1,26 @@
+// ProfileStore: reading and writing keys of Windows initialisation files.
+// On Windows the real profile calls (GetPrivateProfileStringA and family);
+// natively our own INI engine (shared/inifile.h) that behaves like them.
+// An empty file name means the system's own initialisation file.
+#pragma once
+
+#include <string>
+
+class ProfileStore {
+ public:
+  virtual ~ProfileStore() = default;
+
+  // The value of `key` in `section` of `file`, blanks around it dropped and
+  // one outer pair of matching quotes removed, at most 1023 characters; or
+  // `defaultValue` when the file, section or key is missing.
+  virtual std::string Get(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultValue) = 0;
+
+  // Sets `key` in `section` of `file` to `value`, making the key, the section
+  // and the file when missing. A failure is not reported.
+  virtual void Put(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value) = 0;
+};
+
+// The store of this platform. Defined by the platform layer.
+ProfileStore& SystemProfileStore();

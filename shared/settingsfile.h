@@ -1,0 +1,57 @@
+// SettingsFile: the settings manager of both programs, over a Windows
+// initialisation file. Open loads the bookkeeping section
+// "__Dont_Touch_Me__", Close writes it back (and so makes the file when it
+// is missing). No operation reports an error: an unreadable file gives the
+// default, a failed write is lost.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fixedtext.h"
+#include "profilestore.h"
+
+class SettingsFile {
+ public:
+  explicit SettingsFile(ProfileStore& store = SystemProfileStore());
+
+  // Binds the manager to `fileName` (empty: the system's own initialisation
+  // file) and loads the bookkeeping list. `kind` is 0.
+  void Open(std::string_view fileName, int kind = 0);
+
+  // The stored value, or an empty text when the key is absent.
+  std::string Read(std::string_view section, std::string_view key);
+
+  // The field receives the stored value; it keeps its value when the key is
+  // absent. A present but empty key gives a blank text or the number 0.
+  template <std::size_t N>
+  void ReadInto(std::string_view section, std::string_view key, FixedText<N>& field) {
+    field = ReadWithDefault(section, key, std::string(field.View()));
+  }
+  void ReadInto(std::string_view section, std::string_view key, std::int32_t& field);
+
+  // Stores a text, or a number in plain decimal.
+  void Write(std::string_view section, std::string_view key, std::string_view value);
+  void Write(std::string_view section, std::string_view key, long long value);
+
+  // Writes "Sectors" and one "Sectors_i" per bookkeeping entry, then
+  // forgets the list.
+  void Close();
+
+ private:
+  struct Entry {
+    FixedText<100> field1, field2, field3;
+  };
+  std::string ReadWithDefault(std::string_view section, std::string_view key, const std::string& def);
+
+  ProfileStore& store_;
+  std::string fileName_;
+  int kind_ = 0;
+  std::vector<Entry> bookkeeping_;
+};
+
+// Converts a settings value to a whole number: leading blanks, an optional
+// sign, then decimal digits; anything else ends the number (no digits: 0).
+std::int32_t SettingsNumber(std::string_view text);

@@ -1,0 +1,86 @@
+// TextFile: an output text file bound to a name and a one-field record of
+// fixed width. Each Add writes the record without its trailing spaces,
+// followed by CR LF, through a write buffer; Close writes out the buffer,
+// flushes and closes. No operation throws or returns a status: every call
+// leaves its outcome in the thread's error state (ErrorCode, ErrorText).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "osfile.h"
+
+// Codes the file layer itself produces.
+enum FileErrorCode : int {
+  kFileOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kFileNotOpen = 37,
+  kInvalidFilename = 45,
+  kFileAlreadyOpen = 52,
+};
+
+// The access mode both programs use: read and write, writes by others shut out.
+constexpr int kReadWriteDenyWrite = 0x22;
+
+class TextFile {
+ public:
+  // `nameSource` is asked for the file name at each Create and Open (its
+  // trailing spaces are removed then). `recordWidth` is the width of the
+  // record field; the write buffer is 1024 bytes or twice the width.
+  TextFile(std::function<std::string()> nameSource, std::size_t recordWidth, OsFile& os = SystemOsFile());
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // An instance still open at its end is closed as by Close.
+  ~TextFile();
+
+  // Makes the file exist and be empty; the instance stays closed.
+  // Errors: 52 when open, 45, 3, 4, 5, or an OS code.
+  void Create();
+
+  // Opens the existing file for appending. Errors: 52 when open, 2 when
+  // missing (no file is made), 3, 4, 5, 45, or an OS code.
+  void Open(int accessMode = kReadWriteDenyWrite);
+
+  // Appends `record` (the whole fixed-width field) as one line: its bytes up
+  // to the last one that is not a space, then CR LF. Errors: 37 when not
+  // open; 5 when a write-out fails (the line is then not written).
+  void Add(std::string_view record);
+
+  // Writes out the buffer, flushes, closes. Errors: 37 when not open; the
+  // write-out's or flush's code when the data did not reach the file (the
+  // instance is closed all the same).
+  void Close();
+
+  bool IsOpen() const { return open_; }
+
+ private:
+  bool WriteOutBuffer();
+
+  std::function<std::string()> nameSource_;
+  std::size_t recordWidth_;
+  OsFile& os_;
+  bool open_ = false;
+  OsFile::Handle handle_ = 0;
+  std::uint64_t appendPosition_ = 0;  // length at Open plus every byte added since
+  std::uint64_t bufferPosition_ = 0;  // file offset of buffer_[0]
+  std::vector<char> buffer_;
+  std::size_t bufferCapacity_ = 0;
+};
+
+// The thread's last file error: 0 after a success.
+int ErrorCode();
+
+// The text for ErrorCode(), trailing spaces removed; empty after a success.
+std::string ErrorText();
+
+// The error text table: "File Not Found" for 2, ..., and
+// "Unknown Error Posted : N" for a number without an entry.
+std::string ErrorTextFor(int code);

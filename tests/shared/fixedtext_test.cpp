@@ -1,0 +1,79 @@
+// Fixed-width text rules: pad, cut, clip trailing spaces only, padded
+// comparison, blank, plain decimal numbers.
+#include "fixedtext.h"
+
+#include <gtest/gtest.h>
+
+TEST(FixedText, AssignPadsOrCuts) {
+  FixedText<5> t("AB");
+  EXPECT_EQ(t.View(), "AB   ");
+  t = "ABCDEFG";
+  EXPECT_EQ(t.View(), "ABCDE");
+  t = "";
+  EXPECT_EQ(t.View(), "     ");
+  FixedText<3> from(FixedText<5>("XYZUV").View());
+  EXPECT_EQ(from.View(), "XYZ");
+}
+
+TEST(FixedText, ClipRemovesTrailingSpacesOnly) {
+  struct Case {
+    std::string value;
+    std::string clipped;
+  } cases[] = {
+      {"  A  ", "  A"}, {"A\t", "A\t"}, {std::string("A\0", 2), std::string("A\0", 2)}, {"     ", ""}, {"", ""},
+  };
+  for (const Case& c : cases) {
+    FixedText<5> t(c.value);
+    EXPECT_EQ(t.Clipped(), c.clipped) << "value [" << c.value << "]";
+    EXPECT_EQ(t.Length(), c.clipped.size());
+  }
+}
+
+TEST(FixedText, BlankMeansSpacesOnly) {
+  EXPECT_TRUE(FixedText<4>().IsBlank());
+  EXPECT_TRUE(FixedText<4>("   ").IsBlank());
+  EXPECT_FALSE(FixedText<4>(" x").IsBlank());
+  EXPECT_FALSE(FixedText<4>("\t").IsBlank());
+  EXPECT_FALSE(FixedText<4>(std::string(1, '\0')).IsBlank());
+}
+
+TEST(FixedText, ComparisonPadsTheShorterAndKeepsCase) {
+  FixedText<6> device("CS1504");
+  EXPECT_TRUE(device == "CS1504");
+  EXPECT_TRUE(device != "cs1504");
+  EXPECT_TRUE(FixedText<10>("AB") == "AB");
+  EXPECT_TRUE(FixedText<10>("AB") == FixedText<2>("AB"));
+  EXPECT_FALSE(FixedText<10>("AB") == "ABC");
+  EXPECT_FALSE(FixedText<10>(" AB") == "AB");
+  EXPECT_TRUE(PaddedEqual("", "   "));
+}
+
+TEST(FixedText, NumbersInPlainDecimal) {
+  EXPECT_EQ(NumberText(0), "0");
+  EXPECT_EQ(NumberText(12), "12");
+  EXPECT_EQ(NumberText(-7), "-7");
+  EXPECT_EQ(NumberText(-2147483648LL), "-2147483648");
+  FixedText<5> t;
+  t.AssignNumber(99999);
+  EXPECT_EQ(t.View(), "99999");
+  t.AssignNumber(-3);
+  EXPECT_EQ(t.View(), "-3   ");
+}
+
+TEST(FixedText, RightJustifyMovesTrailingSpacesToTheFront) {
+  EXPECT_EQ(FixedText<10>("12").RightJustified().View(), "        12");
+  EXPECT_EQ(FixedText<10>("99999").RightJustified().View(), "     99999");
+  EXPECT_EQ(FixedText<10>(" 5").RightJustified().View(), "         5");  // leading space kept
+  EXPECT_EQ(FixedText<10>().RightJustified().View(), "          ");
+}
+
+TEST(FixedText, FirstAtTrimmedAndUpper) {
+  FixedText<8> t("aa5 x");
+  EXPECT_EQ(t.First(2), "aa");
+  EXPECT_EQ(t.First(20), "aa5 x   ");
+  EXPECT_EQ(t.At(2), '5');
+  EXPECT_EQ(t.At(50), ' ');
+  EXPECT_EQ(FixedText<8>("  12  ").Trimmed(), "12");
+  t.ToUpper();
+  EXPECT_EQ(t.View(), "AA5 X   ");
+}
