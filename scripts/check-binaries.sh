@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Checks the Windows programs of a build folder: they are statically linked
+# (only Windows system DLLs, plus the two scanner driver DLLs for scan.exe),
+# and their driver imports carry undecorated names (no "@N"), exactly the
+# names the scanner maker's DLLs export.
+# Usage: check-binaries.sh <build-folder> <objdump>
+set -euo pipefail
+dir=$1
+objdump=$2
+system_dlls='^(kernel32|user32|gdi32|comctl32|advapi32|shell32|ole32|oleaut32|msvcrt|ws2_32|comdlg32|uxtheme|version|api-ms-win-.*)\.dll$'
+fail=0
+checked=0
+
+check() {
+  local file=$1 allow_drivers=$2
+  local dlls
+  dlls=$("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
+  for d in $dlls; do
+    local lower=${d,,}
+    if [[ $lower =~ $system_dlls ]]; then continue; fi
+    if [[ $allow_drivers == yes && ( $d == CSP2.dll || $d == Csp32.dll ) ]]; then continue; fi
+    echo "FAIL: $file imports $d"
+    fail=1
+  done
+  if "$objdump" -p "$file" | awk '/DLL Name: (CSP2|Csp32)\.dll/{f=1;next} /DLL Name:/{f=0} f' | grep -E '^\s+[0-9a-f]+\s+[0-9]+\s+\S*@[0-9]+' ; then
+    echo "FAIL: $file imports decorated driver names"
+    fail=1
+  fi
+  checked=$((checked + 1))
+}
+
+for exe in "$dir"/scan/scan.exe; do
+  [ -f "$exe" ] || { echo "FAIL: $exe missing"; fail=1; continue; }
+  check "$exe" yes
+  for f in csp2Init csp2ReadData csp2GetPacket csp2ClearData csp2Restore \
+           cspInit cspReadData cspGetBarcode cspClearBarCodes cspRestore cspPowerDown; do
+    "$objdump" -p "$exe" | grep -qE "^\s+[0-9a-f]+\s+[0-9]+\s+$f\$" || { echo "FAIL: $exe does not import $f"; fail=1; }
+  done
+done
+for exe in "$dir"/wedgelog/wedgelog.exe; do
+  [ -f "$exe" ] || { echo "FAIL: $exe missing"; fail=1; continue; }
+  check "$exe" no
+done
+
+[ $fail -eq 0 ] && echo "binaries ok: $checked programs statically linked, driver imports undecorated"
+exit $fail
