@@ -1,1 +1,99 @@
-// placeholder: being written
+// SettingsFile: named values in sections of a Windows initialisation file,
+// read and written through the platform's ProfileStore, plus the manager's
+// own bookkeeping section, loaded at Open and written back at Close.
+#include "settingsfile.h"
+
+#include <limits>
+
+namespace {
+
+constexpr const char* kBookkeepingSection = "__Dont_Touch_Me__";
+constexpr const char* kCountKey = "Sectors";
+constexpr const char* kMissingEntry = "---Unknown---";
+
+std::string EntryKey(long long number) { return std::string(kCountKey) + "_" + NumberText(number); }
+
+// The text up to the next comma (or the end) from `*pos`; *pos moves past
+// that comma.
+std::string_view NextCommaField(std::string_view text, std::size_t* pos) {
+  if (*pos > text.size()) return std::string_view();
+  std::size_t comma = text.find(',', *pos);
+  if (comma == std::string_view::npos) comma = text.size();
+  std::string_view field = text.substr(*pos, comma - *pos);
+  *pos = comma + 1;
+  return field;
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(ProfileStore& store) : store_(store) {}
+
+void SettingsFile::Open(std::string_view fileName, int kind) {
+  std::lock_guard<std::mutex> hold(lock_);
+  fileName_ = std::string(fileName);
+  kind_ = kind;
+  bookkeeping_.clear();
+  const std::int32_t count = SettingsNumber(store_.Get(fileName_, kBookkeepingSection, kCountKey, ""));
+  for (std::int32_t i = 1; i <= count; ++i) {
+    std::string value = store_.Get(fileName_, kBookkeepingSection, EntryKey(i), kMissingEntry);
+    std::size_t pos = 0;
+    Entry entry;
+    entry.field1 = NextCommaField(value, &pos);
+    entry.field2 = NextCommaField(value, &pos);
+    entry.field3 = NextCommaField(value, &pos);
+    bookkeeping_.push_back(entry);
+  }
+}
+
+std::string SettingsFile::Read(std::string_view section, std::string_view key) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return store_.Get(fileName_, std::string(section), std::string(key), "");
+}
+
+std::string SettingsFile::ReadWithDefault(std::string_view section, std::string_view key, const std::string& def) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return store_.Get(fileName_, std::string(section), std::string(key), def);
+}
+
+void SettingsFile::ReadInto(std::string_view section, std::string_view key, std::int32_t& field) {
+  field = SettingsNumber(ReadWithDefault(section, key, NumberText(field)));
+}
+
+void SettingsFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+  std::lock_guard<std::mutex> hold(lock_);
+  store_.Put(fileName_, std::string(section), std::string(key), std::string(value));
+}
+
+void SettingsFile::Write(std::string_view section, std::string_view key, long long value) {
+  Write(section, key, NumberText(value));
+}
+
+void SettingsFile::Close() {
+  std::lock_guard<std::mutex> hold(lock_);
+  store_.Put(fileName_, kBookkeepingSection, kCountKey, NumberText(static_cast<long long>(bookkeeping_.size())));
+  for (std::size_t i = 0; i < bookkeeping_.size(); ++i) {
+    const Entry& entry = bookkeeping_[i];
+    std::string value = entry.field1.ClippedString() + "," + entry.field2.ClippedString() + "," +
+                        entry.field3.ClippedString();
+    store_.Put(fileName_, kBookkeepingSection, EntryKey(static_cast<long long>(i + 1)), value);
+  }
+  bookkeeping_.clear();
+}
+
+std::int32_t SettingsNumber(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
+
+  // Accumulate up to just past the 32-bit range, then clamp.
+  constexpr long long kLimit = static_cast<long long>(std::numeric_limits<std::int32_t>::max()) + 1;
+  long long magnitude = 0;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    magnitude = magnitude * 10 + (text[pos] - '0');
+    if (magnitude > kLimit) magnitude = kLimit;
+  }
+  long long value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<std::int32_t>::max()) value = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(value);
+}

@@ -2,10 +2,11 @@
 // initialisation file. Open loads the bookkeeping section
 // "__Dont_Touch_Me__", Close writes it back (and so makes the file when it
 // is missing). No operation reports an error: an unreadable file gives the
-// default, a failed write is lost.
+// default, a failed write is lost. Each operation holds the manager's lock.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +19,18 @@ class SettingsFile {
   explicit SettingsFile(ProfileStore& store = SystemProfileStore());
 
   // Binds the manager to `fileName` (empty: the system's own initialisation
-  // file) and loads the bookkeeping list. `kind` is 0.
+  // file) and loads the bookkeeping list: "Sectors" entries, each
+  // "Sectors_i" split at its commas into three fields of 100 characters
+  // ("---Unknown---" when the key is missing). `kind` is 0.
   void Open(std::string_view fileName, int kind = 0);
 
-  // The stored value, or an empty text when the key is absent.
+  // The stored value (blanks around it dropped, at most 1023 characters),
+  // or an empty text when the key is absent.
   std::string Read(std::string_view section, std::string_view key);
 
   // The field receives the stored value; it keeps its value when the key is
-  // absent. A present but empty key gives a blank text or the number 0.
+  // absent. A present but empty key gives a blank text or the number 0; a
+  // number field takes the value through SettingsNumber.
   template <std::size_t N>
   void ReadInto(std::string_view section, std::string_view key, FixedText<N>& field) {
     field = ReadWithDefault(section, key, std::string(field.View()));
@@ -36,8 +41,8 @@ class SettingsFile {
   void Write(std::string_view section, std::string_view key, std::string_view value);
   void Write(std::string_view section, std::string_view key, long long value);
 
-  // Writes "Sectors" and one "Sectors_i" per bookkeeping entry, then
-  // forgets the list.
+  // Writes "Sectors" (always, also for an empty list) and one "Sectors_i"
+  // per bookkeeping entry as "field1,field2,field3", then forgets the list.
   void Close();
 
  private:
@@ -50,8 +55,10 @@ class SettingsFile {
   std::string fileName_;
   int kind_ = 0;
   std::vector<Entry> bookkeeping_;
+  std::mutex lock_;
 };
 
 // Converts a settings value to a whole number: leading blanks, an optional
 // sign, then decimal digits; anything else ends the number (no digits: 0).
+// Values beyond the 32-bit range give the nearest 32-bit value.
 std::int32_t SettingsNumber(std::string_view text);
