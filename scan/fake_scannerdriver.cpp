@@ -1,0 +1,75 @@
+// The scripted scanner of the unit tests.
+#include "fake_scannerdriver.h"
+
+#include <algorithm>
+#include <cstring>
+
+void FakeScannerDriver::AddBarcode(const std::string& text) {
+  if (model == Model::CS2000) {
+    records.push_back("\x01" + text);
+  } else {
+    records.push_back("\x01\x02" + text + "\x11\x12\x13\x14");
+  }
+}
+
+int FakeScannerDriver::CountCalls(const std::string& prefix) const {
+  return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                        [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+
+std::int32_t FakeScannerDriver::Record(const std::string& call, std::int32_t result) {
+  std::string line = call + " = " + std::to_string(result);
+  calls.push_back(line);
+  if (journal) journal->push_back(line);
+  return result;
+}
+
+std::int32_t FakeScannerDriver::Init(Model library, std::int32_t portIndex) {
+  const bool answers = library == model && port > 0 && portIndex == port - 1;
+  return answers ? 0 : initFailure;
+}
+
+std::int32_t FakeScannerDriver::Read(Model library) {
+  if (library != model) return -1;
+  if (readResult) return *readResult;
+  return static_cast<std::int32_t>(records.size());
+}
+
+std::int32_t FakeScannerDriver::Get(Model library, char* buffer, std::int32_t index, std::int32_t maxLength) {
+  if (library != model || index < 0 || index >= static_cast<std::int32_t>(records.size()) || skipped.count(index))
+    return 0;
+  const std::string& record = records[static_cast<std::size_t>(index)];
+  if (forcedWriteLength >= 0) {
+    std::memcpy(buffer, record.data(), std::min(record.size(), static_cast<std::size_t>(forcedWriteLength)));
+  } else {
+    const std::size_t room = maxLength > 0 ? static_cast<std::size_t>(maxLength) : 0;
+    const std::size_t n = std::min(record.size(), room);
+    std::memcpy(buffer, record.data(), n);
+    if (n < room) buffer[n] = '\0';
+  }
+  auto count = countOverride.find(index);
+  return count != countOverride.end() ? count->second : static_cast<std::int32_t>(record.size());
+}
+
+std::int32_t FakeScannerDriver::cspInit(std::int32_t portIndex) {
+  return Record("cspInit(" + std::to_string(portIndex) + ")", Init(Model::CS2000, portIndex));
+}
+std::int32_t FakeScannerDriver::cspReadData() { return Record("cspReadData()", Read(Model::CS2000)); }
+std::int32_t FakeScannerDriver::cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) {
+  return Record("cspGetBarcode(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
+                Get(Model::CS2000, buffer, index, maxLength));
+}
+std::int32_t FakeScannerDriver::cspClearBarCodes() { return Record("cspClearBarCodes()", clearResult); }
+std::int32_t FakeScannerDriver::cspRestore() { return Record("cspRestore()", restoreResult); }
+std::int32_t FakeScannerDriver::cspPowerDown() { return Record("cspPowerDown()", powerDownResult); }
+
+std::int32_t FakeScannerDriver::csp2Init(std::int32_t portIndex) {
+  return Record("csp2Init(" + std::to_string(portIndex) + ")", Init(Model::CS1504, portIndex));
+}
+std::int32_t FakeScannerDriver::csp2ReadData() { return Record("csp2ReadData()", Read(Model::CS1504)); }
+std::int32_t FakeScannerDriver::csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) {
+  return Record("csp2GetPacket(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
+                Get(Model::CS1504, buffer, index, maxLength));
+}
+std::int32_t FakeScannerDriver::csp2ClearData() { return Record("csp2ClearData()", clearResult); }
+std::int32_t FakeScannerDriver::csp2Restore() { return Record("csp2Restore()", restoreResult); }

@@ -1,0 +1,62 @@
+// FakeScannerDriver: a scripted scanner for tests. It answers as one model
+// on one port, holds records byte for byte, can be told to return other
+// byte counts, skip records or fail, and records every call in the trace
+// form "csp2Init(2) = -1" (optionally also into a journal shared with the
+// fake window, so a test sees the order of window and driver calls).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scannerdriver.h"
+
+class FakeScannerDriver : public ScannerDriver {
+ public:
+  enum class Model { CS1504, CS2000 };
+
+  Model model = Model::CS1504;
+  std::int32_t port = 1;                     // COM port it answers on (1-based); 0: none
+  std::vector<std::string> records;          // whole records as delivered, frame bytes included
+  std::map<std::int32_t, std::int32_t> countOverride;  // index -> byte count returned
+  std::set<std::int32_t> skipped;            // indexes that are not delivered
+  std::optional<std::int32_t> readResult;    // replaces the number of records
+  std::int32_t initFailure = -1;
+  std::int32_t clearResult = 0;
+  std::int32_t restoreResult = 0;
+  std::int32_t powerDownResult = 0;
+  // A faulty driver: writes this many bytes of each record whatever the
+  // maximum length, with no zero byte after them (-1: behaves).
+  std::int32_t forcedWriteLength = -1;
+
+  std::vector<std::string> calls;              // every call, in order
+  std::vector<std::string>* journal = nullptr; // also appended to, when set
+
+  // Adds a record holding `text` in the model's layout: CS1504 two bytes
+  // before the text and four after, CS2000 one byte before.
+  void AddBarcode(const std::string& text);
+
+  // Calls whose trace line starts with `prefix` (e.g. "csp2Init(").
+  int CountCalls(const std::string& prefix) const;
+
+  std::int32_t cspInit(std::int32_t portIndex) override;
+  std::int32_t cspReadData() override;
+  std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) override;
+  std::int32_t cspClearBarCodes() override;
+  std::int32_t cspRestore() override;
+  std::int32_t cspPowerDown() override;
+  std::int32_t csp2Init(std::int32_t portIndex) override;
+  std::int32_t csp2ReadData() override;
+  std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) override;
+  std::int32_t csp2ClearData() override;
+  std::int32_t csp2Restore() override;
+
+ private:
+  std::int32_t Record(const std::string& call, std::int32_t result);
+  std::int32_t Init(Model library, std::int32_t portIndex);
+  std::int32_t Read(Model library);
+  std::int32_t Get(Model library, char* buffer, std::int32_t index, std::int32_t maxLength);
+};

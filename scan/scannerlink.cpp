@@ -1,0 +1,123 @@
+// The scanner link over the two driver libraries.
+#include "scannerlink.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "scansettings.h"
+
+namespace {
+
+enum class Model { CS2000, CS1504, Unknown };
+
+// "CS2000" is tested first, byte for byte (so "cs2000" must have been
+// upper-cased already).
+Model ModelOf(const MainLocal& loc) {
+  if (loc.device == "CS2000") return Model::CS2000;
+  if (loc.device == "CS1504") return Model::CS1504;
+  return Model::Unknown;
+}
+
+std::int32_t InitPort(ScanRun& run, Model model, std::int32_t portIndex) {
+  return model == Model::CS2000 ? run.driver.cspInit(portIndex) : run.driver.csp2Init(portIndex);
+}
+
+// Tries COM16 down to COM1; the first that answers becomes loc.port and
+// the setting Port. Returns true when one answered.
+bool ProbePorts(ScanRun& run, Model model) {
+  for (run.loc.teller = 15; run.loc.teller >= 0; --run.loc.teller) {
+    run.window.SetPrompt("Checking COM-port: " + NumberText(run.loc.teller + 1));
+    if (InitPort(run, model, run.loc.teller) == 0) {
+      run.loc.port = run.loc.teller + 1;
+      WritePort(run.settings, run.loc.port);
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* ReadMessage(std::int32_t result) {
+  switch (result) {
+    case 0: return msg::kNoBarcodes;
+    case -1: return msg::kCommunicationsError;
+    case -4: return msg::kInvalidCommand;
+    case -7: return msg::kCommandLrcError;
+    case -8: return msg::kReceivedCharacterError;
+    case -9: return msg::kGeneralError;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::int32_t InitScanner(ScanRun& run) {
+  const Model model = ModelOf(run.loc);
+  if (model == Model::Unknown) {
+    run.ReportError(msg::kWrongDevice);
+    return -9;
+  }
+  const std::int32_t first = InitPort(run, model, run.loc.port - 1);
+  if (first == 0) return 0;
+  if (ProbePorts(run, model)) return 0;
+  const char* text = model == Model::CS2000 ? msg::kInitErrorCS2000 : msg::kInitErrorCS1504;
+  run.ReportError(text + NumberText(run.loc.port) + msg::kInitErrorEnd);
+  return first;
+}
+
+std::int32_t ReadScanner(ScanRun& run) {
+  const Model model = ModelOf(run.loc);
+  if (model == Model::Unknown) return -9;  // not reached: InitScanner has refused the model
+  run.loc.result = model == Model::CS2000 ? run.driver.cspReadData() : run.driver.csp2ReadData();
+  if (run.loc.result > 0) return 0;
+  if (const char* text = ReadMessage(run.loc.result)) run.ReportError(text);
+  return run.loc.result;
+}
+
+std::int32_t FetchBarcode(ScanRun& run, std::int32_t index) {
+  MainLocal& loc = run.loc;
+  const Model model = ModelOf(loc);
+  if (model == Model::Unknown) return -9;  // not reached: InitScanner has refused the model
+  // The whole buffer is emptied, so a record that comes without its zero
+  // byte cannot pick up the bytes of an earlier, longer record.
+  std::memset(loc.buffer, 0, sizeof loc.buffer);
+  const std::int32_t n = model == Model::CS2000 ? run.driver.cspGetBarcode(loc.buffer, index, kCS2000MaxLength)
+                                                : run.driver.csp2GetPacket(loc.buffer, index, kCS1504MaxLength);
+  // The record as text: up to its first zero byte, never past the buffer.
+  const char* end = static_cast<const char*>(std::memchr(loc.buffer, 0, sizeof loc.buffer));
+  std::string_view record(loc.buffer, end ? static_cast<std::size_t>(end - loc.buffer) : sizeof loc.buffer);
+  // CS2000: 1 byte before the text; CS1504: 2 before and 4 after.
+  const std::size_t before = model == Model::CS2000 ? 1 : 2;
+  const long long maxText = model == Model::CS2000 ? static_cast<long long>(n) - 1 : static_cast<long long>(n) - 6;
+  std::string_view text = record.size() > before ? record.substr(before) : std::string_view();
+  // A negative maximum (a record shorter than its frame) takes what there is.
+  if (maxText >= 0 && static_cast<unsigned long long>(maxText) < text.size())
+    text = text.substr(0, static_cast<std::size_t>(maxText));
+  loc.barcode = text;
+  return n;
+}
+
+std::int32_t ClearScanner(ScanRun& run) {
+  switch (ModelOf(run.loc)) {
+    case Model::CS2000: return run.driver.cspClearBarCodes();
+    case Model::CS1504: return run.driver.csp2ClearData();
+    default: return -9;  // not reached: InitScanner has refused the model
+  }
+}
+
+std::int32_t ResetPort(ScanRun& run) {
+  std::int32_t r = 0;
+  switch (ModelOf(run.loc)) {
+    case Model::CS2000:
+      run.driver.cspRestore();  // its result says nothing: the power-down's does
+      r = run.driver.cspPowerDown();
+      break;
+    case Model::CS1504:
+      r = run.driver.csp2Restore();
+      break;
+    default:
+      return -9;  // not reached: InitScanner has refused the model
+  }
+  if (r != 0) run.ReportError(msg::kResetFailed);
+  return r;
+}

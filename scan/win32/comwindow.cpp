@@ -1,0 +1,104 @@
+// COMWINDOW on Win32: a modeless dialog with its own message loop, so it
+// can stay hidden for the whole run when the setting Window is 0.
+#include "comwindow.h"
+
+#include <commctrl.h>
+
+#include "resource.h"
+#include "win32/showmessage.h"
+
+namespace {
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kTimerMilliseconds = 10;
+constexpr int kPromptPoints = 9;
+
+}  // namespace
+
+void ComWindow::Run(bool visible, const std::function<void()>& onTimer) {
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
+  onTimer_ = &onTimer;
+  closeRequested_ = false;
+  dialog_ = CreateDialogParamA(instance_, MAKEINTRESOURCEA(IDD_COMWINDOW), nullptr, DialogProc,
+                               reinterpret_cast<LPARAM>(this));
+  if (dialog_ != nullptr) {
+    if (visible) ShowWindow(dialog_, SW_SHOW);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  dialog_ = nullptr;
+  onTimer_ = nullptr;
+}
+
+void ComWindow::SetPrompt(std::string_view text) {
+  if (dialog_ == nullptr) return;
+  SetDlgItemTextA(dialog_, IDC_BEZIGPROMPT, std::string(text).c_str());
+  // A phase (the port probe above all) holds up the message loop: paint the
+  // new text now, or it would never be seen.
+  UpdateWindow(GetDlgItem(dialog_, IDC_BEZIGPROMPT));
+}
+
+void ComWindow::Redraw(std::uint8_t fase) {
+  if (dialog_ == nullptr) return;
+  SendDlgItemMessageA(dialog_, IDC_FASE, PBM_SETPOS, fase, 0);
+  RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void ComWindow::RequestClose() {
+  if (dialog_ == nullptr) return;
+  closeRequested_ = true;
+  PostMessageA(dialog_, WM_CLOSE, 0, 0);
+}
+
+int ComWindow::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+  return ::ShowMessage(text, caption, icon);
+}
+
+INT_PTR CALLBACK ComWindow::DialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);
+    reinterpret_cast<ComWindow*>(lParam)->OnInitDialog(dialog);
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<ComWindow*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+  if (self == nullptr) return FALSE;
+  switch (message) {
+    case WM_TIMER:
+      // Also arrives from the loop of a message box that a phase shows; the
+      // phase machine itself ignores those.
+      if (self->onTimer_ != nullptr) (*self->onTimer_)();
+      return TRUE;
+    case WM_CLOSE:
+      // Only the program closes this window, after "Gereed".
+      if (self->closeRequested_) DestroyWindow(dialog);
+      return TRUE;
+    case WM_DESTROY:
+      self->OnDestroy();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void ComWindow::OnInitDialog(HWND dialog) {
+  dialog_ = dialog;
+  HDC screen = GetDC(nullptr);
+  const int height = -MulDiv(kPromptPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  promptFont_ = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  SendDlgItemMessageA(dialog, IDC_BEZIGPROMPT, WM_SETFONT, reinterpret_cast<WPARAM>(promptFont_), FALSE);
+  SendDlgItemMessageA(dialog, IDC_FASE, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
+  SetTimer(dialog, kTimerId, kTimerMilliseconds, nullptr);
+}
+
+void ComWindow::OnDestroy() {
+  KillTimer(dialog_, kTimerId);
+  if (promptFont_ != nullptr) DeleteObject(promptFont_);
+  promptFont_ = nullptr;
+  PostQuitMessage(0);
+}
