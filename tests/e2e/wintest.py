@@ -1,0 +1,366 @@
+"""Drives Windows programs under Wine in a private Xvfb, for end-to-end tests.
+
+A Session owns one Xvfb on a free display and every process it starts; on exit
+it ends exactly those (and Windows programs they spawned), never the shared
+wineserver or Wine's own service processes, which other test runs may be using.
+Every wait has a time limit and fails with an AssertionError that says what
+was awaited.
+
+    with wintest.Session(workdir) as s:
+        p = s.start(exe, args=["/X"], cwd=workdir)
+        wid = s.wait_window("Caption", timeout=30)
+        s.focus(wid)
+        s.type("1234")
+        s.key("Return")
+        assert s.wait_exit(p, timeout=60) == 0
+
+Windows inside a Wine virtual desktop (start(..., desktop="shot,1024x768"))
+are drawn into the one desktop window: xdotool sees only that one.
+Screenshots go to $E2E_SHOT_DIR, or else to the workdir.
+"""
+
+import ctypes
+import os
+import re
+import signal
+import subprocess
+import time
+import uuid
+
+_PR_SET_PDEATHSIG = 1
+_POLL_SECONDS = 0.1
+_XDOTOOL_TIMEOUT = 10
+
+
+def _die_with_parent():
+    """Runs in the child before exec: a new process group, ended if we die."""
+    os.setsid()
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+    except OSError:
+        pass
+
+
+def _kill_process(proc, grace=3.0):
+    """Ends proc alone: TERM, then KILL after grace seconds. Not its process
+    group: a Wine program that starts the wineserver or the desktop process
+    leaves them in its group, and other test runs share those."""
+    if proc.poll() is not None:
+        return
+    _signal_pid(proc.pid, signal.SIGTERM)
+    try:
+        proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        _signal_pid(proc.pid, signal.SIGKILL)
+        try:
+            proc.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+def _signal_pid(pid, sig):
+    try:
+        os.kill(pid, sig)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+def _kill_group(proc, grace=3.0):
+    """Ends the process group of proc (one we own entirely, such as Xvfb):
+    TERM, then KILL after grace seconds."""
+    if proc.poll() is not None:
+        _signal_group(proc.pid, signal.SIGKILL)
+        return
+    _signal_group(proc.pid, signal.SIGTERM)
+    try:
+        proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        pass
+    _signal_group(proc.pid, signal.SIGKILL)
+    try:
+        proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        pass
+
+
+def _signal_group(pgid, sig):
+    try:
+        os.killpg(pgid, sig)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+def _read_proc(pid, name):
+    try:
+        with open("/proc/%d/%s" % (pid, name), "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
+
+
+def _is_user_program(cmdline):
+    """True for a Windows program outside the Wine system folders, judged by
+    the command line Wine gives its processes ("C:\\dir\\prog.exe args")."""
+    argv0 = cmdline.split(b"\0")[0].lower()
+    if not argv0.endswith(b".exe") or b"\\" not in argv0:
+        return False
+    return b"\\windows\\" not in argv0
+
+
+class Session:
+    """One private X display plus the Wine programs a test runs on it."""
+
+    def __init__(self, workdir=None, screen="1024x768x24"):
+        self.workdir = os.path.abspath(workdir or os.getcwd())
+        self.shot_dir = os.path.abspath(os.environ.get("E2E_SHOT_DIR") or self.workdir)
+        self.screen = screen
+        self.display = None
+        self.token = uuid.uuid4().hex
+        self._xvfb = None
+        self._procs = []
+        self._saved_display = None
+        self._saved_sigterm = None
+
+    # -- lifetime ------------------------------------------------------------
+
+    def __enter__(self):
+        os.makedirs(self.workdir, exist_ok=True)
+        self._saved_sigterm = signal.signal(signal.SIGTERM, self._on_sigterm)
+        try:
+            self._start_xvfb()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        self.close()
+        return False
+
+    def _on_sigterm(self, signum, frame):
+        raise SystemExit("terminated")
+
+    def _start_xvfb(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            self._xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                preexec_fn=_die_with_parent)
+            os.close(write_fd)
+            write_fd = -1
+            number = self._read_display_number(read_fd, timeout=30)
+        finally:
+            if write_fd >= 0:
+                os.close(write_fd)
+            os.close(read_fd)
+        self.display = ":%s" % number
+        self._saved_display = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = self.display
+        self.wait_for(lambda: self._xdotool("getmouselocation").returncode == 0,
+                      15, "Xvfb %s to accept clients" % self.display)
+
+    def _read_display_number(self, fd, timeout):
+        """Xvfb writes the display number it chose, then a newline, to fd."""
+        import select
+        data = b""
+        deadline = time.monotonic() + timeout
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or self._xvfb.poll() is not None:
+                raise AssertionError("Xvfb did not report a display (got %r)" % data)
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 64)
+                if not chunk:
+                    raise AssertionError("Xvfb closed the display pipe (got %r)" % data)
+                data += chunk
+        return int(data.strip())
+
+    def close(self):
+        """Ends every process this session started, then its Xvfb."""
+        for proc in reversed(self._procs):
+            _kill_process(proc)
+        self._kill_spawned_programs()
+        self._procs = []
+        if self._xvfb is not None:
+            _kill_group(self._xvfb)
+            self._xvfb = None
+        if self.display is not None:
+            if self._saved_display is None:
+                os.environ.pop("DISPLAY", None)
+            else:
+                os.environ["DISPLAY"] = self._saved_display
+            self.display = None
+        if self._saved_sigterm is not None:
+            signal.signal(signal.SIGTERM, self._saved_sigterm)
+            self._saved_sigterm = None
+
+    def _kill_spawned_programs(self):
+        """Windows programs started by our programs leave our process group
+        (Wine detaches them); they still carry our session token. Only those
+        are ended: never the wineserver nor Wine's own programs (services,
+        the desktop process), which other test runs may be using even when
+        we happened to start them."""
+        marker = ("WINTEST_SESSION=%s" % self.token).encode()
+        for name in os.listdir("/proc"):
+            if not name.isdigit() or int(name) == os.getpid():
+                continue
+            pid = int(name)
+            if marker in _read_proc(pid, "environ").split(b"\0") and \
+                    _is_user_program(_read_proc(pid, "cmdline")):
+                _signal_pid(pid, signal.SIGKILL)
+
+    # -- programs ------------------------------------------------------------
+
+    def env(self, extra=None):
+        """The environment our programs run with."""
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env["WINEDEBUG"] = "-all"
+        env["WINTEST_SESSION"] = self.token
+        if extra:
+            env.update(extra)
+        return env
+
+    def start(self, exe, args=(), cwd=None, env=None, desktop=None):
+        """Starts `wine exe args` (inside `explorer /desktop=<desktop>` when
+        desktop is given, e.g. "shot,1024x768"); returns the Popen. Output
+        goes to the test's own stdout and stderr."""
+        wine = os.environ.get("WINE", "wine")
+        cmd = [wine]
+        if desktop:
+            cmd += ["explorer", "/desktop=%s" % desktop]
+        cmd += [exe] + [str(a) for a in args]
+        proc = subprocess.Popen(cmd, cwd=cwd or self.workdir, env=self.env(env),
+                                stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+        self._procs.append(proc)
+        return proc
+
+    def wait_exit(self, proc, timeout=60):
+        """Waits for proc to end and returns its exit code; on timeout kills
+        it and raises AssertionError."""
+        try:
+            return proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            _kill_process(proc)
+            raise AssertionError("process %s did not end within %ss" % (proc.args, timeout))
+
+    # -- waiting -------------------------------------------------------------
+
+    def wait_for(self, predicate, timeout, what):
+        """Polls predicate until it returns a true value, which is returned;
+        raises AssertionError(what) after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() >= deadline:
+                raise AssertionError("timed out after %ss waiting for %s" % (timeout, what))
+            time.sleep(_POLL_SECONDS)
+
+    def wait_file(self, path, timeout=30):
+        """Waits until path exists; returns the path."""
+        self.wait_for(lambda: os.path.exists(path), timeout, "file %s" % path)
+        return path
+
+    # -- windows -------------------------------------------------------------
+
+    def find_windows(self, name):
+        """Ids of the visible X windows whose name is exactly `name`."""
+        pattern = "^%s$" % re.escape(name)
+        result = self._xdotool("search", "--onlyvisible", "--name", pattern)
+        if result.returncode != 0:
+            return []
+        return result.stdout.split()
+
+    def window_exists(self, name):
+        return bool(self.find_windows(name))
+
+    def wait_window(self, name, timeout=30):
+        """Waits for a visible window named exactly `name`; returns its id."""
+        ids = self.wait_for(lambda: self.find_windows(name), timeout, "window %r" % name)
+        return ids[-1]
+
+    def wait_gone(self, name, timeout=30):
+        """Waits until no visible window is named exactly `name`."""
+        self.wait_for(lambda: not self.window_exists(name), timeout,
+                      "window %r to close" % name)
+
+    def window_geometry(self, wid):
+        """(x, y, width, height) of the window on the screen."""
+        out = self._xdotool_ok("getwindowgeometry", "--shell", wid).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return (int(values["X"]), int(values["Y"]),
+                int(values["WIDTH"]), int(values["HEIGHT"]))
+
+    # -- input ---------------------------------------------------------------
+
+    def click(self, wid, x, y):
+        """Clicks at the window-relative pixel x, y."""
+        self._xdotool_ok("mousemove", "--window", wid, str(x), str(y), "click", "1")
+
+    def focus(self, wid, x=2, y=2):
+        """Clicks into the window (near its top-left corner, away from the
+        controls) so that it receives the keyboard, and waits until it has it."""
+        self.click(wid, x, y)
+        self.wait_for(lambda: self._has_keyboard(wid), 10,
+                      "window %s to receive the keyboard" % wid)
+
+    def _has_keyboard(self, wid):
+        """Without a window manager the X focus usually stays PointerRoot: the
+        keys then go to the window under the pointer, in order after the click
+        that activated it."""
+        result = self._xdotool("getwindowfocus", "-f")
+        focused = result.stdout.strip() if result.returncode == 0 else ""
+        if focused == wid:
+            return True
+        if focused not in ("1", "PointerRoot"):
+            return False
+        out = self._xdotool("getmouselocation", "--shell").stdout
+        return ("WINDOW=%s" % wid) in out.split()
+
+    def type(self, text, delay_ms=None):
+        """Types text on the keyboard of the focused window."""
+        args = ["type"]
+        if delay_ms is not None:
+            args += ["--delay", str(delay_ms)]
+        timeout = _XDOTOOL_TIMEOUT + len(text) * ((delay_ms or 12) / 1000.0) * 2
+        self._xdotool_ok(*args, "--", text, timeout=timeout)
+
+    def key(self, *keys):
+        """Presses keys (xdotool key names such as "Return", "alt+F4")."""
+        self._xdotool_ok("key", "--", *keys)
+
+    # -- screenshots ---------------------------------------------------------
+
+    def screenshot(self, path):
+        """Saves the whole screen as an image; a relative path goes into the
+        screenshot folder. Returns the absolute path."""
+        if not os.path.isabs(path):
+            path = os.path.join(self.shot_dir, path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run(["import", "-display", self.display, "-window", "root", path],
+                       check=True, timeout=30, env=self.env(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        return path
+
+    # -- xdotool -------------------------------------------------------------
+
+    def _xdotool(self, *args, timeout=_XDOTOOL_TIMEOUT):
+        try:
+            return subprocess.run(["xdotool"] + list(args), env=self.env(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  text=True, timeout=timeout)
+        except subprocess.TimeoutExpired as e:
+            return subprocess.CompletedProcess(e.cmd, 124, "", "timed out")
+
+    def _xdotool_ok(self, *args, timeout=_XDOTOOL_TIMEOUT):
+        result = self._xdotool(*args, timeout=timeout)
+        if result.returncode != 0:
+            raise AssertionError("xdotool %s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result
