@@ -1,1 +1,131 @@
-// placeholder: being written
+// FakeOsFile: in-memory files with per-call fault injection, for the tests
+// of everything that writes through TextFile.
+#include "fake_osfile.h"
+
+#include "textfile.h"
+
+namespace {
+
+constexpr std::size_t kMaxPathLength = 260;
+
+bool IsAbsolute(const std::string& name) {
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
+  return name.size() >= 2 && name[1] == ':';
+}
+
+}  // namespace
+
+std::string FakeOsFile::Contents(const std::string& path) const {
+  auto it = files_.find(path);
+  return it == files_.end() ? std::string() : it->second;
+}
+
+void FakeOsFile::FailWrite(int nth, int code) { failWriteAt_[writeCalls_ + nth] = code; }
+
+void FakeOsFile::ShortWrite(int nth, std::size_t bytes) { shortWriteAt_[writeCalls_ + nth] = bytes; }
+
+void FakeOsFile::HoldByOtherProgram(const std::string& path, bool held) {
+  if (held) {
+    held_.insert(path);
+  } else {
+    held_.erase(path);
+  }
+}
+
+void FakeOsFile::ClearFaults() {
+  failWriteAt_.clear();
+  shortWriteAt_.clear();
+  everyWriteCode_ = 0;
+  flushCode_ = 0;
+  openCode_ = 0;
+  createCode_ = 0;
+  held_.clear();
+}
+
+bool FakeOsFile::IsOpenAnywhere(const std::string& path) const {
+  if (held_.count(path) != 0) return true;
+  for (const auto& entry : handles_) {
+    if (entry.second == path) return true;
+  }
+  return false;
+}
+
+int FakeOsFile::FullPath(const std::string& name, std::string* fullPath) {
+  if (name.empty() || name.size() >= kMaxPathLength) return kInvalidFilename;
+  std::string path = IsAbsolute(name) ? name : currentFolder_ + name;
+  if (path.size() >= kMaxPathLength) return kInvalidFilename;
+  *fullPath = path;
+  return kFileOk;
+}
+
+int FakeOsFile::CreateEmpty(const std::string& path) {
+  if (createCode_ != 0) {
+    int code = createCode_;
+    createCode_ = 0;
+    return code;
+  }
+  if (IsOpenAnywhere(path)) return kAccessDenied;
+  files_[path].clear();
+  return kFileOk;
+}
+
+int FakeOsFile::OpenShared(const std::string& path, int /*accessMode*/, Handle* handle) {
+  if (openCode_ != 0) {
+    int code = openCode_;
+    openCode_ = 0;
+    return code;
+  }
+  if (!Exists(path)) return kFileNotFound;
+  if (IsOpenAnywhere(path)) return kAccessDenied;
+  *handle = nextHandle_++;
+  handles_[*handle] = path;
+  return kFileOk;
+}
+
+int FakeOsFile::Size(Handle handle, std::uint64_t* size) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return 6;  // not an open handle
+  *size = files_[it->second].size();
+  return kFileOk;
+}
+
+int FakeOsFile::WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
+                        std::size_t* written) {
+  *written = 0;
+  int call = ++writeCalls_;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return 6;
+  auto fail = failWriteAt_.find(call);
+  if (fail != failWriteAt_.end()) {
+    int code = fail->second;
+    failWriteAt_.erase(fail);
+    return code;
+  }
+  if (everyWriteCode_ != 0) return everyWriteCode_;
+  auto shortWrite = shortWriteAt_.find(call);
+  if (shortWrite != shortWriteAt_.end()) {
+    if (shortWrite->second < length) length = shortWrite->second;
+    shortWriteAt_.erase(shortWrite);
+  }
+  std::string& bytes = files_[it->second];
+  std::size_t start = static_cast<std::size_t>(offset);
+  if (bytes.size() < start + length) bytes.resize(start + length, '\0');
+  bytes.replace(start, length, data, length);
+  *written = length;
+  return kFileOk;
+}
+
+int FakeOsFile::Flush(Handle handle) {
+  ++flushCalls_;
+  if (handles_.count(handle) == 0) return 6;
+  if (flushCode_ != 0) {
+    int code = flushCode_;
+    flushCode_ = 0;
+    return code;
+  }
+  return kFileOk;
+}
+
+int FakeOsFile::CloseFile(Handle handle) {
+  return handles_.erase(handle) != 0 ? kFileOk : 6;
+}

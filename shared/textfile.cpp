@@ -1,1 +1,161 @@
-// placeholder: being written
+// TextFile: lines of a fixed-width record appended to a text file through a
+// write buffer, and the thread's file error state that every operation sets.
+// All OS access goes through OsFile, so tests can break any call on purpose.
+#include "textfile.h"
+
+#include <algorithm>
+
+#include "fixedtext.h"
+
+namespace {
+
+constexpr std::size_t kMinBufferSize = 1024;
+
+// The last file operation's outcome on this thread: each thread that uses
+// files sees only its own calls.
+struct FileErrorState {
+  int code = kFileOk;
+  FixedText<255> text;
+};
+
+thread_local FileErrorState tlsFileError;
+
+void SetError(int code) {
+  tlsFileError.code = code;
+  if (code == kFileOk) {
+    tlsFileError.text.Blank();
+  } else {
+    tlsFileError.text = ErrorTextFor(code);
+  }
+}
+
+struct ErrorTextEntry {
+  int code;
+  const char* text;
+};
+
+// Texts of the codes the file layer produces or passes on. Codes missing
+// here get the "Unknown Error Posted" text with their number.
+constexpr ErrorTextEntry kErrorTexts[] = {
+    {kFileNotFound, "File Not Found"},
+    {kPathNotFound, "Path Not Found"},
+    {kTooManyOpenFiles, "Too Many Open Files"},
+    {kAccessDenied, "Access Denied"},
+    {6, "Invalid File Handle"},
+    {8, "Insufficient Memory"},
+    {15, "Invalid Drive"},
+    {kFileNotOpen, "File Not Open"},
+    {kInvalidFilename, "Invalid Filename"},
+    {kFileAlreadyOpen, "File Already Open"},
+    {81, "Unknown Error Posted"},
+    {112, "Disk Full"},
+};
+
+constexpr int kUnknownErrorCode = 81;
+
+}  // namespace
+
+int ErrorCode() { return tlsFileError.code; }
+
+std::string ErrorText() { return tlsFileError.text.ClippedString(); }
+
+std::string ErrorTextFor(int code) {
+  for (const ErrorTextEntry& entry : kErrorTexts) {
+    if (entry.code == code) return entry.text;
+  }
+  return ErrorTextFor(kUnknownErrorCode) + " : " + NumberText(code);
+}
+
+TextFile::TextFile(std::function<std::string()> nameSource, std::size_t recordWidth, OsFile& os)
+    : nameSource_(std::move(nameSource)), recordWidth_(recordWidth), os_(os) {}
+
+TextFile::~TextFile() {
+  if (open_) Close();
+}
+
+// The name source's value read now, without its trailing spaces (leading
+// spaces stay), as a full path against the current folder. Returns 0 or the
+// error code (45 for a name or full path of 260 characters or more).
+int TextFile::ResolveName(std::string* fullPath) {
+  std::string name(Clip(nameSource_()));
+  return os_.FullPath(name, fullPath);
+}
+
+void TextFile::Create() {
+  if (open_) return SetError(kFileAlreadyOpen);
+  std::string path;
+  int code = ResolveName(&path);
+  if (code == kFileOk) code = os_.CreateEmpty(path);
+  SetError(code);
+}
+
+void TextFile::Open(int accessMode) {
+  if (open_) return SetError(kFileAlreadyOpen);
+  std::string path;
+  int code = ResolveName(&path);
+  if (code != kFileOk) return SetError(code);
+  OsFile::Handle handle = 0;
+  code = os_.OpenShared(path, accessMode, &handle);
+  if (code != kFileOk) return SetError(code);
+  std::uint64_t length = 0;
+  code = os_.Size(handle, &length);
+  if (code != kFileOk) {
+    os_.CloseFile(handle);
+    return SetError(code);
+  }
+  handle_ = handle;
+  appendPosition_ = length;
+  bufferPosition_ = length;
+  bufferCapacity_ = std::max(kMinBufferSize, 2 * recordWidth_);
+  buffer_.clear();
+  buffer_.reserve(bufferCapacity_);
+  open_ = true;
+  SetError(kFileOk);
+}
+
+void TextFile::Add(std::string_view record) {
+  if (!open_) return SetError(kFileNotOpen);
+  std::string_view field = record.substr(0, std::min(record.size(), recordWidth_));
+  std::string line(Clip(field));
+  line += "\r\n";
+  // A line goes into the buffer whole, so a failed write-out never leaves
+  // half a line behind: either the line is in the buffer or it was refused.
+  if (buffer_.size() + line.size() > bufferCapacity_ && !WriteOutBuffer()) {
+    return SetError(kAccessDenied);
+  }
+  buffer_.insert(buffer_.end(), line.begin(), line.end());
+  appendPosition_ += line.size();
+  SetError(kFileOk);
+}
+
+void TextFile::Close() {
+  if (!open_) return SetError(kFileNotOpen);
+  // Every step runs even after an earlier one failed, so the handle is
+  // always released; the first failure is what Close reports, because a
+  // file whose last lines did not reach the disk is not a saved file.
+  int code = WriteOutBuffer() ? kFileOk : kAccessDenied;
+  int flushCode = os_.Flush(handle_);
+  if (code == kFileOk) code = flushCode;
+  int closeCode = os_.CloseFile(handle_);
+  if (code == kFileOk) code = closeCode;
+  open_ = false;
+  handle_ = 0;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  SetError(code);
+}
+
+// Writes the buffer at the file offset of its first byte and empties it.
+// On a failed or short write the buffer is kept as it is: the next write-out
+// writes the same bytes at the same offset again, so bytes that did reach
+// the file are overwritten with themselves, never duplicated, and no line
+// is dropped without the caller having been told.
+bool TextFile::WriteOutBuffer() {
+  if (buffer_.empty()) return true;
+  std::size_t written = 0;
+  int code = os_.WriteAt(handle_, bufferPosition_, buffer_.data(), buffer_.size(), &written);
+  if (code != kFileOk || written != buffer_.size()) return false;
+  bufferPosition_ += buffer_.size();
+  buffer_.clear();
+  return true;
+}

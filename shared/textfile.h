@@ -62,6 +62,7 @@ class TextFile {
   bool IsOpen() const { return open_; }
 
  private:
+  int ResolveName(std::string* fullPath);
   bool WriteOutBuffer();
 
   std::function<std::string()> nameSource_;

@@ -1,1 +1,138 @@
-// placeholder: being written
+// OsFile on Windows: the ANSI file calls (CreateFileA, SetFilePointer,
+// WriteFile, FlushFileBuffers, CloseHandle). The OS enforces the sharing
+// modes itself; this file only maps its error codes to the file layer's.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "osfile.h"
+#include "textfile.h"
+
+namespace {
+
+constexpr std::size_t kMaxPathLength = 260;
+
+// The one place where Windows error codes become file layer codes. Sharing
+// and lock conflicts count as a refused access; names the system cannot
+// use are invalid file names; a network path that is not there is a
+// missing path. Every other code is passed on unchanged.
+int FileErrorFromWin32(DWORD err) {
+  switch (err) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return kAccessDenied;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kInvalidFilename;
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return kPathNotFound;
+    default:
+      return static_cast<int>(err);
+  }
+}
+
+int LastFileError() { return FileErrorFromWin32(GetLastError()); }
+
+// Desired access for the access bits of an access mode (0 read, 1 write, 2 both).
+DWORD DesiredAccessFor(int accessMode) {
+  switch (accessMode & 0x03) {
+    case 0:
+      return GENERIC_READ;
+    case 1:
+      return GENERIC_WRITE;
+    default:
+      return GENERIC_READ | GENERIC_WRITE;
+  }
+}
+
+// Share mode for the sharing bits of an access mode: 0x10 nobody else,
+// 0x20 others may read, 0x30 others may write, 0x40 or 0 others may do both.
+DWORD ShareModeFor(int accessMode) {
+  switch (accessMode & 0x70) {
+    case 0x10:
+      return 0;
+    case 0x20:
+      return FILE_SHARE_READ;
+    case 0x30:
+      return FILE_SHARE_WRITE;
+    default:
+      return FILE_SHARE_READ | FILE_SHARE_WRITE;
+  }
+}
+
+HANDLE ToWin32(OsFile::Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+class Win32OsFile : public OsFile {
+ public:
+  int FullPath(const std::string& name, std::string* fullPath) override {
+    if (name.empty() || name.size() >= kMaxPathLength) return kInvalidFilename;
+    if (name.rfind("\\\\", 0) == 0) {
+      *fullPath = name;
+      return kFileOk;
+    }
+    SetLastError(ERROR_SUCCESS);
+    DWORD needed = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return GetLastError() == ERROR_SUCCESS ? kInvalidFilename : LastFileError();
+    std::vector<char> buffer(needed);
+    DWORD length = GetFullPathNameA(name.c_str(), needed, buffer.data(), nullptr);
+    if (length == 0) return GetLastError() == ERROR_SUCCESS ? kInvalidFilename : LastFileError();
+    if (length >= needed || length >= kMaxPathLength) return kInvalidFilename;
+    fullPath->assign(buffer.data(), length);
+    return kFileOk;
+  }
+
+  int CreateEmpty(const std::string& path) override {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastFileError();
+    CloseHandle(file);
+    return kFileOk;
+  }
+
+  int OpenShared(const std::string& path, int accessMode, Handle* handle) override {
+    HANDLE file = CreateFileA(path.c_str(), DesiredAccessFor(accessMode), ShareModeFor(accessMode), nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastFileError();
+    *handle = reinterpret_cast<Handle>(file);
+    return kFileOk;
+  }
+
+  int Size(Handle handle, std::uint64_t* size) override {
+    DWORD high = 0;
+    SetLastError(ERROR_SUCCESS);
+    DWORD low = GetFileSize(ToWin32(handle), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return LastFileError();
+    *size = (static_cast<std::uint64_t>(high) << 32) | low;
+    return kFileOk;
+  }
+
+  int WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
+              std::size_t* written) override {
+    *written = 0;
+    LONG high = static_cast<LONG>(offset >> 32);
+    SetLastError(ERROR_SUCCESS);
+    DWORD low = SetFilePointer(ToWin32(handle), static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return LastFileError();
+    // The buffer of a TextFile is a few kilobytes; a longer request is
+    // written in part and reported as a short write.
+    DWORD toWrite = length > MAXDWORD ? MAXDWORD : static_cast<DWORD>(length);
+    DWORD done = 0;
+    if (!WriteFile(ToWin32(handle), data, toWrite, &done, nullptr)) return LastFileError();
+    *written = done;
+    return kFileOk;
+  }
+
+  int Flush(Handle handle) override { return FlushFileBuffers(ToWin32(handle)) ? kFileOk : LastFileError(); }
+
+  int CloseFile(Handle handle) override { return CloseHandle(ToWin32(handle)) ? kFileOk : LastFileError(); }
+};
+
+}  // namespace
+
+OsFile& SystemOsFile() {
+  static Win32OsFile instance;
+  return instance;
+}

@@ -1,1 +1,507 @@
+// TextFile: the bytes each Add puts on disk, the write buffer, sharing with
+// other openers, name resolution and the thread's error codes and texts.
+// Real-file tests run on the back end of the platform (POSIX natively,
+// Win32 under Wine); fault tests use FakeOsFile.
+#include "textfile.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "fake_osfile.h"
+#include "fixedtext.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A full 32-character record, different for every n.
+std::string FullRecord(int n) {
+  std::string text = "ARTICLE-" + std::to_string(n);
+  return text + std::string(32 - text.size(), '#');
+}
+
+// The file after the first `count` full records.
+std::string FullLines(int count) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n) bytes += FullRecord(n) + "\r\n";
+  return bytes;
+}
+
+void ExpectError(int code, const std::string& text) {
+  EXPECT_EQ(ErrorCode(), code);
+  EXPECT_EQ(ErrorText(), text);
+}
+
+// Each test works in a fresh folder under the system's temp folder, which
+// is also the current folder while the test runs; both go away afterwards.
+class RealFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousFolder_ = fs::current_path();
+    static std::atomic<int> counter{0};
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    do {
+      folder_ = fs::temp_directory_path() /
+                ("textfile_test_" + std::to_string(stamp) + "_" + std::to_string(counter++));
+    } while (!fs::create_directory(folder_));
+    fs::current_path(folder_);
+  }
+
+  void TearDown() override {
+    fs::current_path(previousFolder_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  fs::path folder_;
+  std::string name_ = "OUT.TXT";  // the name variable the instances read
+  TextFile file_{[this] { return name_; }, 32};
+
+ private:
+  fs::path previousFolder_;
+};
+
+}  // namespace
+
+TEST_F(RealFileTest, EachLineIsTheClippedRecordAndCrLf) {
+  struct Case {
+    const char* what;
+    std::string record;
+    std::string line;
+  } cases[] = {
+      {"spaces only", "", "\r\n"},
+      {"trailing spaces go", "ABC", "ABC\r\n"},
+      {"full record", FullRecord(1), FullRecord(1) + "\r\n"},
+      {"leading spaces stay", "  X", "  X\r\n"},
+      {"tab and zero byte kept", std::string("A\tB\0C\t", 6), std::string("A\tB\0C\t\r\n", 8)},
+      {"other bytes as they are", "\xE9\x7F\x01", "\xE9\x7F\x01\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedText<32> regel(c.record);
+    file_.Create();
+    file_.Open();
+    file_.Add(regel.View());
+    ExpectError(0, "");
+    file_.Close();
+    ExpectError(0, "");
+    EXPECT_EQ(ReadFileBytes("OUT.TXT"), c.line);
+  }
+}
+
+TEST_F(RealFileTest, FullRecordGivesThirtyFourBytesAndLinesKeepTheirOrder) {
+  file_.Create();
+  file_.Open();
+  file_.Add(FullRecord(1));
+  file_.Add(std::string(32, ' '));
+  file_.Add("ABC" + std::string(29, ' '));
+  file_.Close();
+  std::string expected = FullRecord(1) + "\r\n" + "\r\n" + "ABC\r\n";
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), expected);
+  EXPECT_EQ(fs::file_size("OUT.TXT"), 34u + 2u + 5u);
+}
+
+TEST_F(RealFileTest, RecordLongerThanTheWidthIsCutAtTheWidth) {
+  file_.Create();
+  file_.Open();
+  file_.Add(FullRecord(1) + "OVERFLOW");
+  file_.Close();
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), FullRecord(1) + "\r\n");
+}
+
+TEST_F(RealFileTest, OpenAppendsBehindWhatTheFileHolds) {
+  WriteFileBytes("OUT.TXT", "OLD\r\n");
+  file_.Open();
+  ExpectError(0, "");
+  file_.Add("NEW");
+  file_.Close();
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "OLD\r\nNEW\r\n");
+}
+
+TEST_F(RealFileTest, OpenOfMissingFileFailsAndMakesNoFile) {
+  file_.Open();
+  ExpectError(2, "File Not Found");
+  EXPECT_FALSE(file_.IsOpen());
+  file_.Add("LOST");
+  ExpectError(37, "File Not Open");
+  file_.Close();
+  ExpectError(37, "File Not Open");
+  EXPECT_FALSE(fs::exists("OUT.TXT"));
+}
+
+TEST_F(RealFileTest, MissingFolderIsPathNotFound) {
+  name_ = "NOFOLDER/OUT.TXT";
+  file_.Create();
+  ExpectError(3, "Path Not Found");
+  file_.Open();
+  ExpectError(3, "Path Not Found");
+  EXPECT_FALSE(fs::exists("NOFOLDER"));
+}
+
+TEST_F(RealFileTest, CreateEmptiesTheFileAndLeavesTheInstanceClosed) {
+  WriteFileBytes("OUT.TXT", "OLD CONTENT\r\n");
+  file_.Create();
+  ExpectError(0, "");
+  EXPECT_EQ(fs::file_size("OUT.TXT"), 0u);
+  EXPECT_FALSE(file_.IsOpen());
+  file_.Close();
+  ExpectError(37, "File Not Open");
+}
+
+TEST_F(RealFileTest, CreateOpenCloseWithoutLinesLeavesAnEmptyFile) {
+  file_.Create();
+  file_.Open();
+  file_.Close();
+  ExpectError(0, "");
+  ASSERT_TRUE(fs::exists("OUT.TXT"));
+  EXPECT_EQ(fs::file_size("OUT.TXT"), 0u);
+}
+
+TEST_F(RealFileTest, AddBeforeOpenWritesNothing) {
+  file_.Create();
+  file_.Add("LOST");
+  ExpectError(37, "File Not Open");
+  EXPECT_EQ(fs::file_size("OUT.TXT"), 0u);
+}
+
+TEST_F(RealFileTest, CreateAndOpenOnAnOpenInstanceFailWith52) {
+  file_.Create();
+  file_.Open();
+  file_.Add("KEPT");
+  file_.Create();
+  ExpectError(52, "File Already Open");
+  file_.Open();
+  ExpectError(52, "File Already Open");
+  EXPECT_TRUE(file_.IsOpen());
+  file_.Add("MORE");
+  file_.Close();
+  ExpectError(0, "");
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "KEPT\r\nMORE\r\n");
+}
+
+TEST_F(RealFileTest, LinesReachTheDiskOnlyWhenTheBufferIsFullOrAtClose) {
+  file_.Create();
+  file_.Open();
+  for (int n = 1; n <= 30; ++n) file_.Add(FullRecord(n));
+  // 1020 bytes fit in the 1024-byte buffer: a reader sees an empty file.
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "");
+  file_.Add(FullRecord(31));
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), FullLines(30));
+  file_.Close();
+  ExpectError(0, "");
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), FullLines(31));
+}
+
+TEST_F(RealFileTest, WhileOpenOthersMayReadButNotWrite) {
+  file_.Create();
+  file_.Open();
+  file_.Add("FIRST");
+  file_.Close();
+  file_.Open();
+  file_.Add("SECOND");
+
+  TextFile other([this] { return name_; }, 32);
+  other.Open();
+  ExpectError(5, "Access Denied");
+  EXPECT_FALSE(other.IsOpen());
+  other.Create();
+  ExpectError(5, "Access Denied");
+  std::ifstream reader("OUT.TXT", std::ios::binary);
+  EXPECT_TRUE(reader.is_open());
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "FIRST\r\n");
+  reader.close();
+
+  file_.Close();
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "FIRST\r\nSECOND\r\n");
+  other.Open();
+  ExpectError(0, "");
+  other.Close();
+}
+
+TEST_F(RealFileTest, NameIsReadAtEachCallWithoutItsTrailingSpaces) {
+  struct Case {
+    std::string name;
+    std::string madeFile;
+  } cases[] = {
+      {"TRAIL.TXT     ", "TRAIL.TXT"},
+      {" LEAD.TXT", " LEAD.TXT"},
+      {"NOEXT", "NOEXT"},
+  };
+  std::set<std::string> expected;
+  for (const Case& c : cases) {
+    name_ = c.name;
+    file_.Create();
+    ExpectError(0, "");
+    file_.Open();
+    ExpectError(0, "");
+    file_.Close();
+    expected.insert(c.madeFile);
+  }
+  std::set<std::string> made;
+  for (const auto& entry : fs::directory_iterator(folder_)) made.insert(entry.path().filename().string());
+  EXPECT_EQ(made, expected);
+}
+
+TEST_F(RealFileTest, RelativeNameFollowsTheCurrentFolderOfTheMoment) {
+  fs::create_directory("SUB");
+  file_.Create();
+  fs::current_path("SUB");
+  file_.Create();
+  file_.Open();
+  file_.Add("IN SUB");
+  file_.Close();
+  fs::current_path(folder_);
+  EXPECT_EQ(ReadFileBytes("SUB/OUT.TXT"), "IN SUB\r\n");
+  EXPECT_EQ(fs::file_size("OUT.TXT"), 0u);
+}
+
+TEST_F(RealFileTest, OverlongOrUnusableNamesAreInvalidFilenames) {
+  // Length of the full path of a name in the test folder.
+  std::size_t folderLength = fs::current_path().string().size() + 1;
+  ASSERT_LT(folderLength, 200u);
+  struct Case {
+    const char* what;
+    std::string name;
+    int code;
+  } cases[] = {
+      {"name of 260", std::string(260, 'N'), 45},
+      {"full path of 260", std::string(260 - folderLength, 'P'), 45},
+      {"full path of 259", std::string(259 - folderLength, 'Q'), 0},
+      {"trailing spaces do not count", std::string(200 - folderLength, 'R') + std::string(100, ' '), 0},
+      {"empty name", "", 45},
+#ifdef _WIN32
+      {"character Windows refuses", "A|B.TXT", 45},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    name_ = c.name;
+    file_.Create();
+    EXPECT_EQ(ErrorCode(), c.code);
+    file_.Open();
+    EXPECT_EQ(ErrorCode(), c.code);
+    if (c.code == 45) {
+      EXPECT_EQ(ErrorText(), "Invalid Filename");
+    }
+    file_.Close();
+  }
+}
+
+TEST_F(RealFileTest, EndOfInstanceWritesOutAndClosesTheFile) {
+  {
+    TextFile scoped([this] { return name_; }, 32);
+    scoped.Create();
+    scoped.Open();
+    scoped.Add("LAST LINE");
+  }
+  ExpectError(0, "");
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "LAST LINE\r\n");
+  file_.Open();  // the handle was released: a new writer gets in
+  ExpectError(0, "");
+  file_.Close();
+}
+
+TEST(TextFileErrorText, TableAndFallback) {
+  struct Case {
+    int code;
+    std::string text;
+  } cases[] = {
+      {2, "File Not Found"},
+      {3, "Path Not Found"},
+      {4, "Too Many Open Files"},
+      {5, "Access Denied"},
+      {37, "File Not Open"},
+      {45, "Invalid Filename"},
+      {52, "File Already Open"},
+      {81, "Unknown Error Posted"},
+      {9999, "Unknown Error Posted : 9999"},
+      {-7, "Unknown Error Posted : -7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorTextFor(c.code), c.text) << "code " << c.code;
+}
+
+TEST(TextFileErrorState, EachThreadHasItsOwn) {
+  FakeOsFile os;
+  TextFile mainFile([] { return std::string("MISSING.TXT"); }, 32, os);
+  mainFile.Open();
+  ASSERT_EQ(ErrorCode(), 2);
+
+  int codeBefore = -1, codeAfter = -1;
+  std::string textBefore = "unset", textAfter;
+  std::thread worker([&] {
+    codeBefore = ErrorCode();
+    textBefore = ErrorText();
+    TextFile own([] { return std::string("OTHER.TXT"); }, 32, os);
+    own.Add("X");
+    codeAfter = ErrorCode();
+    textAfter = ErrorText();
+  });
+  worker.join();
+
+  EXPECT_EQ(codeBefore, 0);
+  EXPECT_EQ(textBefore, "");
+  EXPECT_EQ(codeAfter, 37);
+  EXPECT_EQ(textAfter, "File Not Open");
+  ExpectError(2, "File Not Found");
+}
+
+namespace {
+
+// An instance of width 32 on an in-memory file "OUT.TXT", created and open.
+class FakeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_.Create();
+    file_.Open();
+    ASSERT_EQ(ErrorCode(), 0);
+  }
+
+  void AddFullLines(int from, int to) {
+    for (int n = from; n <= to; ++n) {
+      file_.Add(FullRecord(n));
+      ASSERT_EQ(ErrorCode(), 0) << "line " << n;
+    }
+  }
+
+  std::string Disk() const { return os_.Contents("OUT.TXT"); }
+
+  FakeOsFile os_;
+  TextFile file_{[] { return std::string("OUT.TXT"); }, 32, os_};
+};
+
+}  // namespace
+
+TEST_F(FakeFileTest, FailedWriteOutRefusesOnlyTheNewLineAndIsRetried) {
+  AddFullLines(1, 30);
+  os_.FailWrite(1, 112);
+  file_.Add(FullRecord(31));
+  ExpectError(5, "Access Denied");
+  EXPECT_EQ(Disk(), "");
+  file_.Add(FullRecord(31));  // the caller was told and tries again
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(30));
+  file_.Close();
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(31));
+  EXPECT_EQ(os_.WriteCalls(), 3);
+}
+
+TEST_F(FakeFileTest, ShortWriteIsRewrittenAtTheSameOffset) {
+  AddFullLines(1, 30);
+  os_.ShortWrite(1, 100);
+  file_.Add(FullRecord(31));
+  ExpectError(5, "Access Denied");
+  EXPECT_EQ(Disk(), FullLines(30).substr(0, 100));
+  AddFullLines(31, 40);
+  file_.Close();
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(40));
+}
+
+TEST_F(FakeFileTest, CloseReportsWhatKeptTheDataFromTheDisk) {
+  struct Case {
+    const char* what;
+    void (*fault)(FakeOsFile&);
+    int code;
+    std::string disk;
+  } cases[] = {
+      {"final write-out fails", [](FakeOsFile& os) { os.FailWrite(1, 112); }, 5, ""},
+      {"final write-out is short", [](FakeOsFile& os) { os.ShortWrite(1, 3); }, 5, "ONE"},
+      {"flush fails", [](FakeOsFile& os) { os.FailFlush(112); }, 112, "ONE\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    file_.Create();
+    file_.Open();
+    file_.Add("ONE");
+    c.fault(os_);
+    file_.Close();
+    EXPECT_EQ(ErrorCode(), c.code);
+    EXPECT_EQ(ErrorText(), ErrorTextFor(c.code));
+    EXPECT_FALSE(file_.IsOpen());
+    EXPECT_EQ(os_.OpenHandles(), 0);
+    EXPECT_EQ(Disk(), c.disk);
+    file_.Close();
+    ExpectError(37, "File Not Open");
+  }
+}
+
+TEST_F(FakeFileTest, FullDiskIsReportedAtEveryAddAndAtClose) {
+  os_.FailEveryWrite(112);
+  AddFullLines(1, 30);  // still in the buffer
+  file_.Add(FullRecord(31));
+  ExpectError(5, "Access Denied");
+  file_.Close();
+  ExpectError(5, "Access Denied");
+  EXPECT_EQ(os_.OpenHandles(), 0);
+  EXPECT_EQ(Disk(), "");
+}
+
+TEST_F(FakeFileTest, EndOfAnOpenInstanceClosesItAsCloseWould) {
+  {
+    TextFile scoped([] { return std::string("SCOPED.TXT"); }, 32, os_);
+    scoped.Create();
+    scoped.Open();
+    scoped.Add("KEPT");
+    ASSERT_EQ(os_.OpenHandles(), 2);
+  }
+  EXPECT_EQ(os_.Contents("SCOPED.TXT"), "KEPT\r\n");
+  EXPECT_EQ(os_.OpenHandles(), 1);
+  EXPECT_EQ(os_.FlushCalls(), 1);
+
+  // A closed instance ending leaves the thread's error state alone.
+  file_.Close();
+  { TextFile closed([] { return std::string("MISSING.TXT"); }, 32, os_); closed.Open(); }
+  ExpectError(2, "File Not Found");
+}
+
+TEST_F(FakeFileTest, FailuresOfCreateAndOpenPassTheirCodesOnAndChangeNothing) {
+  file_.Add("BUFFERED");
+  file_.Close();
+  struct Case {
+    const char* what;
+    void (*fault)(FakeOsFile&);
+    bool create;
+    int code;
+    std::string text;
+  } cases[] = {
+      {"open: other OS code", [](FakeOsFile& os) { os.FailOpen(1234); }, false, 1234, "Unknown Error Posted : 1234"},
+      {"create: no handles left", [](FakeOsFile& os) { os.FailCreate(4); }, true, 4, "Too Many Open Files"},
+      {"open: held elsewhere", [](FakeOsFile& os) { os.HoldByOtherProgram("OUT.TXT"); }, false, 5, "Access Denied"},
+      {"create: held elsewhere", [](FakeOsFile& os) { os.HoldByOtherProgram("OUT.TXT"); }, true, 5,
+       "Access Denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fault(os_);
+    if (c.create) {
+      file_.Create();
+    } else {
+      file_.Open();
+    }
+    ExpectError(c.code, c.text);
+    EXPECT_FALSE(file_.IsOpen());
+    EXPECT_EQ(Disk(), "BUFFERED\r\n");
+    os_.ClearFaults();
+  }
+  file_.Open();  // a failed Open may be tried again
+  ExpectError(0, "");
+}

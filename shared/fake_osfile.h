@@ -1,0 +1,107 @@
+// FakeOsFile: an in-memory OsFile for tests. Files are a map from full path
+// to bytes; chosen calls can be made to fail or to write short, so a test
+// can check that a caller reports the fault and loses or doubles nothing.
+//
+// Typical use:
+//   FakeOsFile fs;
+//   TextFile file([] { return std::string("OUT.TXT"); }, 32, fs);
+//   fs.FailWrite(1, 112);          // the next WriteAt fails with 112
+//   ... file.Create(); file.Open(); file.Add(...); file.Close(); ...
+//   EXPECT_EQ(fs.Contents("OUT.TXT"), "...");
+//
+// Sharing follows the mode 0x22 rule: while a file has an open handle, a
+// second OpenShared or a CreateEmpty of it fails with 5.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "osfile.h"
+
+class FakeOsFile : public OsFile {
+ public:
+  // --- The files ---
+
+  // Makes a file with these bytes (replacing one of that full path).
+  void SetFile(const std::string& path, const std::string& bytes) { files_[path] = bytes; }
+
+  // True when a file of that full path exists.
+  bool Exists(const std::string& path) const { return files_.count(path) != 0; }
+
+  // The bytes of a file; empty when it does not exist.
+  std::string Contents(const std::string& path) const;
+
+  // Relative names resolve to `folder` + name in FullPath; by default the
+  // folder is empty, so a name is its own full path. Names starting with a
+  // "\" or "/" or holding a drive ("C:") are taken as they are.
+  void SetCurrentFolder(const std::string& folder) { currentFolder_ = folder; }
+
+  // --- Fault injection (each fault is used once unless said otherwise) ---
+
+  // The nth WriteAt from now (1 = the next one) fails with `code` and
+  // writes nothing.
+  void FailWrite(int nth, int code);
+
+  // The nth WriteAt from now writes only its first `bytes` bytes and
+  // returns 0 with that smaller count.
+  void ShortWrite(int nth, std::size_t bytes);
+
+  // Every WriteAt fails with `code` until ClearFaults (a full disk).
+  void FailEveryWrite(int code) { everyWriteCode_ = code; }
+
+  // The next Flush fails with `code` (the data stays written).
+  void FailFlush(int code) { flushCode_ = code; }
+
+  // The next OpenShared fails with `code`; nothing is opened.
+  void FailOpen(int code) { openCode_ = code; }
+
+  // The next CreateEmpty fails with `code`; nothing is changed.
+  void FailCreate(int code) { createCode_ = code; }
+
+  // While held, OpenShared and CreateEmpty of `path` fail with 5, as when
+  // another program has the file open.
+  void HoldByOtherProgram(const std::string& path, bool held = true);
+
+  // Removes every pending fault and hold.
+  void ClearFaults();
+
+  // --- Counters ---
+
+  int WriteCalls() const { return writeCalls_; }  // WriteAt calls so far, failed ones included
+  int FlushCalls() const { return flushCalls_; }
+  int OpenHandles() const { return static_cast<int>(handles_.size()); }  // handles not yet closed
+
+  // --- OsFile ---
+
+  // Returns 45 for a name, or a full path, of 260 characters or more.
+  int FullPath(const std::string& name, std::string* fullPath) override;
+  int CreateEmpty(const std::string& path) override;
+  int OpenShared(const std::string& path, int accessMode, Handle* handle) override;
+  int Size(Handle handle, std::uint64_t* size) override;
+  int WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
+              std::size_t* written) override;
+  int Flush(Handle handle) override;
+  int CloseFile(Handle handle) override;
+
+ private:
+  bool IsOpenAnywhere(const std::string& path) const;
+
+  std::map<std::string, std::string> files_;
+  std::string currentFolder_;
+  std::map<Handle, std::string> handles_;  // open handle -> full path
+  Handle nextHandle_ = 1;
+  std::set<std::string> held_;
+
+  std::map<int, int> failWriteAt_;           // WriteAt call number -> code
+  std::map<int, std::size_t> shortWriteAt_;  // WriteAt call number -> bytes written
+  int everyWriteCode_ = 0;
+  int flushCode_ = 0;
+  int openCode_ = 0;
+  int createCode_ = 0;
+
+  int writeCalls_ = 0;
+  int flushCalls_ = 0;
+};
