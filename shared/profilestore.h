@@ -12,12 +12,14 @@ class ProfileStore {
 
   // The value of `key` in `section` of `file`, blanks around it dropped and
   // one outer pair of matching quotes removed, at most 1023 characters; or
-  // `defaultValue` when the file, section or key is missing.
+  // `defaultValue`, its trailing spaces dropped, when the file, section or
+  // key is missing. Section and key names match without regard to case.
   virtual std::string Get(const std::string& file, const std::string& section, const std::string& key,
                           const std::string& defaultValue) = 0;
 
   // Sets `key` in `section` of `file` to `value`, making the key, the section
-  // and the file when missing. A failure is not reported.
+  // (at the end of the file) and the file when missing; an existing key is
+  // replaced in place. A failure is not reported.
   virtual void Put(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) = 0;
 };

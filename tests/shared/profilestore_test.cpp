@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "profilestore.h"
@@ -71,11 +72,13 @@ const IniCase kCases[] = {
     {"PutNewKeyInHeaderOnlyFile", "[A]", Op::kPut, "A", "x", "2", "[A]\r\nx=2\r\n"},
     {"PutNewKeyAfterLastLineWithoutLineEnd", "[A]\r\na=1", Op::kPut, "A", "x", "2", "[A]\r\na=1\r\nx=2\r\n"},
     {"PutNewKeyBeforeBlankLineOfSection", "[A]\r\na=1\r\n\r\n[B]\r\nb=1\r\n", Op::kPut, "A", "x", "2",
-     "[A]\r\na=1\r\nx=2\r\n\r\n[B]\r\nb=1\r\n"},
+     "[A]\r\na=1\r\nx=2\r\n\r\n[B]\r\nb=1\r\n", "Wine drops blank lines when it rewrites the file"},
     {"PutNewSectionAtEnd", "[A]\r\na=1\r\n", Op::kPut, "B", "b", "2", "[A]\r\na=1\r\n[B]\r\nb=2\r\n"},
     {"PutNewSectionAfterMissingLineEnd", "[A]\r\na=1", Op::kPut, "B", "b", "2", "[A]\r\na=1\r\n[B]\r\nb=2\r\n"},
     {"PutNewSectionKeepsCommentsAndBlankLines", "; note\r\n[A]\r\na=1\r\n\r\n", Op::kPut, "B", "b", "2",
-     "; note\r\n[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n"},
+     "; note\r\n[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n", "Wine drops blank lines when it rewrites the file"},
+    {"PutNewSectionKeepsComments", "; note\r\n[A]\r\n;c\r\na=1\r\n", Op::kPut, "B", "b", "2",
+     "; note\r\n[A]\r\n;c\r\na=1\r\n[B]\r\nb=2\r\n"},
     {"PutEmptyValue", "[S]\r\nk=1\r\n", Op::kPut, "S", "k", "", "[S]\r\nk=\r\n"},
     {"PutValueWithInnerBlanks", "[S]\r\n", Op::kPut, "S", "k", "a  b", "[S]\r\nk=a  b\r\n"},
     {"PutValueExactlyAsGiven", "[S]\r\n", Op::kPut, "S", "k", "  a ", "[S]\r\nk=  a \r\n",
@@ -83,6 +86,9 @@ const IniCase kCases[] = {
     {"PutKeepsOtherLinesByteForByte", "[A]\n  a = 1 \n[S]\nk=1\n", Op::kPut, "S", "k", "2",
      "[A]\n  a = 1 \n[S]\nk=2\n", "Wine rewrites every line of the file in its own layout"},
 };
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const IniCase& c, std::ostream* out) { *out << c.name; }
 
 class ProfileStoreTable : public ::testing::TestWithParam<IniCase> {};
 
