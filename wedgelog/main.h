@@ -1,0 +1,114 @@
+// Main: the program logic of wedgelog's capture window. The window's events
+// come in as handlers; each line the collector types is classified by its
+// length, article lines are paired with the quantity line that follows, and
+// one record per article goes to the export file. A one-second timer ends
+// the run after 10 minutes without data, or 6 seconds once data flows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "clock.h"
+#include "fixedtext.h"
+#include "program.h"
+#include "wedgewindow.h"
+
+namespace wedgelog {
+
+// Inactivity limits in hundredths of a second.
+inline constexpr std::int32_t kWaitBeforeFirstLine = 60000;  // 10 minutes
+inline constexpr std::int32_t kWaitWhileReceiving = 600;     // 6 seconds
+
+// Main's local data.
+struct LocalData {
+  FixedText<128> regel;       // LOC:REGEL: text of the line field
+  std::int32_t lengte = 0;    // LOC:LENGTE: length of regel without trailing blanks
+  FixedText<24> code;         // LOC:CODE: pending article code, not yet written
+  FixedText<3> stuks;         // LOC:STUKS: quantity for the pending record
+  std::uint8_t eerste = 1;    // LOC:EERSTE: 1 until the first non-blank line
+  std::int32_t laatste = 0;   // LOC:LAATSTE: reference time of the inactivity limits
+  std::int32_t wacht1 = 0;    // LOC:WACHT1: limit while eerste is 1
+  std::int32_t wacht2 = 0;    // LOC:WACHT2: limit once eerste is 0
+  std::uint8_t geopend = 0;   // LOC:GEOPEND: 1 once the export file is open
+};
+
+class Main {
+ public:
+  // One run of the window. `program` holds the export file and its name,
+  // which outlive the window.
+  Main(Program& program, WedgeWindow& window, Clock& clock);
+  Main(const Main&) = delete;
+  Main& operator=(const Main&) = delete;
+
+  // Window start, after the window is built and before it shows: starts the
+  // inactivity clock, sets both limits, puts the focus in the line field.
+  void WindowStart();
+
+  // The window is shown for the first time: to the top, topmost.
+  void FirstDisplay();
+
+  // ?BUTTONOK pressed (Enter in the line field, or a click): takes the line.
+  void OkPressed();
+
+  // The line field reports its text accepted without ?BUTTONOK (the focus
+  // left the field): the line is measured but stays in the field untaken.
+  void LineAccepted();
+
+  // The line field receives the focus: it is marked as changed, so that
+  // leaving it always reports its text accepted.
+  void LineSelected();
+
+  // ?CANCEL receives the focus: the focus goes back to the line field.
+  void CancelSelected();
+
+  // ?CANCEL pressed: the window closes; a pending article is not written.
+  void CancelPressed();
+
+  // The one-second timer: closes the window once the inactivity limit in
+  // force has passed.
+  void TimerTick();
+
+  // Another window took the activation: back to the top, topmost, focus in
+  // the line field.
+  void LostActivation();
+
+  // Windows asks whether the program may end: always yes.
+  bool EndSessionQuery();
+
+  // A handler that arrives while another one is still running (the timer
+  // and activation changes keep coming while our message box is open) does
+  // nothing; so does every handler once the window has been closed.
+
+  const LocalData& Loc() const { return loc; }
+  bool Closed() const { return closed_; }
+
+ private:
+  void RunStep(void (Main::*step)());
+  void TakeLine();
+  void MeasureLine();
+  void EmptyLine();
+  void WriteRecord();
+  void AddRecord(const FixedText<kRecordWidth>& regel);
+  void OpenExportFile();
+  void InactivityTest();
+  void GiveFocusToLine();
+  void ComeToTop();
+  void ReturnToTop();
+  void CloseWindow();
+
+  Program& program_;
+  WedgeWindow& window_;
+  Clock& clock_;
+  LocalData loc;
+  // Records that could not be added because the export file would not open,
+  // in order; they go to the file before the next record once it opens.
+  std::vector<FixedText<kRecordWidth>> unwritten_;
+  bool busy_ = false;
+  bool closed_ = false;
+};
+
+// Hundredths of a second from `since` to `now`, both times of day; a wait
+// that runs across midnight counts on into the new day.
+std::int32_t ElapsedSince(std::int32_t since, std::int32_t now);
+
+}  // namespace wedgelog

@@ -1,0 +1,46 @@
+// WedgeWindow: what the program logic of wedgelog asks of its one window and
+// of the message box. The Win32 front end implements it over the dialog
+// (win32/capturewindow.cpp); tests use FakeWedgeWindow (fake_wedgewindow.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "messages.h"
+
+namespace wedgelog {
+
+// The message box alone: also needed after the window has gone, when the
+// export file is closed at program end.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+
+  // Shows a modal box with `text` ("|" breaks a line), `caption` and `icon`,
+  // and returns when the user has closed it; returns 1 (OK).
+  virtual int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
+};
+
+class WedgeWindow : public MessageBoxes {
+ public:
+  // The text of the line field ?LOC:REGEL as the user typed it.
+  virtual std::string LineText() = 0;
+
+  // Puts `text` into the line field (emptying it with "").
+  virtual void SetLineText(std::string_view text) = 0;
+
+  // Gives the keyboard focus to the line field.
+  virtual void FocusLine() = 0;
+
+  // Marks the line field as changed, so that leaving it reports its text as
+  // accepted even when the text is unchanged or empty.
+  virtual void MarkLineChanged() = 0;
+
+  // Brings the window to the top of the window stack and makes it topmost.
+  virtual void BringToTop() = 0;
+
+  // Asks the window to close; the window runs no more handlers afterwards.
+  virtual void Close() = 0;
+};
+
+}  // namespace wedgelog
