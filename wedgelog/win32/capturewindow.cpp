@@ -1,0 +1,267 @@
+// The capture window on Windows: the dialog procedure of WINDOW, the
+// WedgeWindow operations over its controls, and the owner-drawn ?CANCEL
+// button with its red cross.
+#include "capturewindow.h"
+
+#include <string>
+
+#include "main.h"
+#include "resource.h"
+#include "win32/showmessage.h"
+#include "systemclock.h"
+
+namespace wedgelog {
+namespace {
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kTimerMilliseconds = 1000;
+constexpr int kLineMaxChars = 128;
+constexpr int kCrossIconSize = 16;
+constexpr int kCrossTextGap = 4;
+
+// Work that must wait until the focus or activation change that caused it is
+// over: moving the focus from inside a focus change confuses the dialog.
+constexpr UINT WM_APP_FIRSTDISPLAY = WM_APP + 1;
+constexpr UINT WM_APP_LINEACCEPTED = WM_APP + 2;
+constexpr UINT WM_APP_CANCELSELECTED = WM_APP + 3;
+constexpr UINT WM_APP_LOSTACTIVATION = WM_APP + 4;
+
+bool LeftButtonDown() { return (GetKeyState(VK_LBUTTON) & 0x8000) != 0; }
+
+// WedgeWindow over the dialog's controls.
+class CaptureWindow : public WedgeWindow {
+ public:
+  void Attach(HWND dialog) { dialog_ = dialog; }
+  HWND Line() const { return GetDlgItem(dialog_, IDC_REGEL); }
+
+  std::string LineText() override {
+    char text[kLineMaxChars + 2] = {};
+    int length = GetWindowTextA(Line(), text, sizeof text);
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+  }
+  void SetLineText(std::string_view text) override { SetWindowTextA(Line(), std::string(text).c_str()); }
+  void FocusLine() override { SendMessageA(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Line()), TRUE); }
+  void MarkLineChanged() override { SendMessageA(Line(), EM_SETMODIFY, TRUE, 0); }
+  void BringToTop() override {
+    SetWindowPos(dialog_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    BringWindowToTop(dialog_);
+  }
+  void Close() override {
+    KillTimer(dialog_, kTimerId);
+    EndDialog(dialog_, 0);
+  }
+  int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
+    return ::ShowMessage(text, caption, icon);
+  }
+
+ private:
+  HWND dialog_ = nullptr;
+};
+
+// Everything one run of the window needs; reached through the dialog's user data.
+struct WindowState {
+  WindowState(Program& program) : main(program, window, clock) {}
+  CaptureWindow window;
+  SystemClock clock;
+  Main main;
+  HICON cross = nullptr;
+  WNDPROC cancelProc = nullptr;
+};
+
+WindowState* StateOf(HWND dialog) { return reinterpret_cast<WindowState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+// Sizes a static text to fit its text in the dialog font.
+void FitToText(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  char text[256] = {};
+  int length = GetWindowTextA(control, text, sizeof text);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The line field gets a plain one-pixel border instead of the sunken edge
+// that edit controls give themselves.
+void MakeFlat(HWND control) {
+  SetWindowLongPtrA(control, GWL_EXSTYLE, GetWindowLongPtrA(control, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE);
+  SetWindowLongPtrA(control, GWL_STYLE, GetWindowLongPtrA(control, GWL_STYLE) | WS_BORDER);
+  SetWindowPos(control, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+// Centres the window on the screen, then moves it wholly inside the work
+// area (the part of the desktop the task bar leaves free).
+void PlaceWindow(HWND dialog) {
+  RECT window;
+  GetWindowRect(dialog, &window);
+  LONG width = window.right - window.left;
+  LONG height = window.bottom - window.top;
+  LONG x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  LONG y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  RECT work;
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+    if (x + width > work.right) x = work.right - width;
+    if (y + height > work.bottom) y = work.bottom - height;
+    if (x < work.left) x = work.left;
+    if (y < work.top) y = work.top;
+  }
+  SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ?CANCEL keeps the button's own handling; after a click that did not close
+// the window (the mouse let go outside the button), the focus it took on the
+// press goes back to the line field.
+LRESULT CALLBACK CancelButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND dialog = GetParent(button);
+  WindowState* state = StateOf(dialog);
+  LRESULT result = CallWindowProcA(state->cancelProc, button, message, wParam, lParam);
+  if (message == WM_LBUTTONUP && GetFocus() == button) PostMessageA(dialog, WM_APP_CANCELSELECTED, 0, 0);
+  return result;
+}
+
+void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross) {
+  RECT frame = item.rcItem;
+  bool pushed = (item.itemState & ODS_SELECTED) != 0;
+  DrawFrameControl(item.hDC, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+
+  char text[64] = {};
+  int length = GetWindowTextA(item.hwndItem, text, sizeof text);
+  HGDIOBJ old = SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageA(item.hwndItem, WM_GETFONT, 0, 0)));
+  SIZE textSize = {};
+  GetTextExtentPoint32A(item.hDC, text, length, &textSize);
+
+  // Icon and text side by side, centred together; both shift when pushed.
+  int shift = pushed ? 1 : 0;
+  int width = item.rcItem.right - item.rcItem.left;
+  int height = item.rcItem.bottom - item.rcItem.top;
+  int left = item.rcItem.left + (width - (kCrossIconSize + kCrossTextGap + textSize.cx)) / 2 + shift;
+  int iconTop = item.rcItem.top + (height - kCrossIconSize) / 2 + shift;
+  int textTop = item.rcItem.top + (height - textSize.cy) / 2 + shift;
+  DrawIconEx(item.hDC, left, iconTop, cross, kCrossIconSize, kCrossIconSize, 0, nullptr, DI_NORMAL);
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  TextOutA(item.hDC, left + kCrossIconSize + kCrossTextGap, textTop, text, length);
+  SelectObject(item.hDC, old);
+
+  if (item.itemState & ODS_FOCUS) {
+    InflateRect(&frame, -3, -3);
+    DrawFocusRect(item.hDC, &frame);
+  }
+}
+
+// Window start: Main's start values, then the controls, the place on the
+// screen and the timer; the window shows when this returns.
+void StartWindow(HWND dialog, WindowState* state) {
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  state->window.Attach(dialog);
+  state->cross = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_CANCELCROSS),
+                                               IMAGE_ICON, kCrossIconSize, kCrossIconSize, 0));
+  HWND cancel = GetDlgItem(dialog, IDC_CANCEL);
+  state->cancelProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(cancel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CancelButtonProc)));
+  SendMessageA(state->window.Line(), EM_LIMITTEXT, kLineMaxChars, 0);
+  MakeFlat(state->window.Line());
+  FitToText(dialog, IDC_STRING1);
+  FitToText(dialog, IDC_REGEL_PROMPT);
+  FitToText(dialog, IDC_STRING2);
+
+  state->main.WindowStart();
+  PlaceWindow(dialog);
+  SetTimer(dialog, kTimerId, kTimerMilliseconds, nullptr);
+  PostMessageA(dialog, WM_APP_FIRSTDISPLAY, 0, 0);
+}
+
+void EndWindow(HWND dialog, WindowState* state) {
+  KillTimer(dialog, kTimerId);
+  SetWindowLongPtrA(GetDlgItem(dialog, IDC_CANCEL), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->cancelProc));
+  if (state->cross) DestroyIcon(state->cross);
+  state->cross = nullptr;
+}
+
+// True when the keyboard focus is on a control of this window other than the
+// line field (not in another program, not in our message box).
+bool FocusMovedWithin(HWND dialog) {
+  HWND focus = GetFocus();
+  return focus != nullptr && IsChild(dialog, focus) && focus != GetDlgItem(dialog, IDC_REGEL);
+}
+
+void OnCommand(HWND dialog, WindowState* state, int id, int code) {
+  if (id == IDC_BUTTONOK && code == BN_CLICKED) {
+    state->main.OkPressed();
+  } else if (id == IDC_CANCEL && code == BN_CLICKED) {
+    state->main.CancelPressed();
+  } else if (id == IDC_CANCEL && code == BN_SETFOCUS) {
+    // A press of the mouse gives the button the focus first; taking it away
+    // then would cancel the click, so the mouse case waits for the release.
+    if (!LeftButtonDown()) PostMessageA(dialog, WM_APP_CANCELSELECTED, 0, 0);
+  } else if (id == IDC_REGEL && code == EN_SETFOCUS) {
+    state->main.LineSelected();
+  } else if (id == IDC_REGEL && code == EN_KILLFOCUS) {
+    // A click on a button follows, which takes or ignores the line itself.
+    HWND line = state->window.Line();
+    if (!LeftButtonDown() && SendMessageA(line, EM_GETMODIFY, 0, 0)) {
+      SendMessageA(line, EM_SETMODIFY, FALSE, 0);
+      PostMessageA(dialog, WM_APP_LINEACCEPTED, 0, 0);
+    }
+  }
+}
+
+INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    StartWindow(dialog, reinterpret_cast<WindowState*>(lParam));
+    return FALSE;  // the focus is set: the line field
+  }
+  WindowState* state = StateOf(dialog);
+  if (state == nullptr) return FALSE;
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(dialog, state, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == kTimerId) state->main.TimerTick();
+      return TRUE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) PostMessageA(dialog, WM_APP_LOSTACTIVATION, 0, 0);
+      return FALSE;
+    case WM_APP_FIRSTDISPLAY:
+      state->main.FirstDisplay();
+      return TRUE;
+    case WM_APP_LINEACCEPTED:
+      if (FocusMovedWithin(dialog)) state->main.LineAccepted();
+      return TRUE;
+    case WM_APP_CANCELSELECTED:
+      if (GetFocus() == GetDlgItem(dialog, IDC_CANCEL)) state->main.CancelSelected();
+      return TRUE;
+    case WM_APP_LOSTACTIVATION:
+      if (GetActiveWindow() != dialog) state->main.LostActivation();
+      return TRUE;
+    case WM_DRAWITEM:
+      if (wParam == IDC_CANCEL) DrawCancelButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), state->cross);
+      return TRUE;
+    case WM_QUERYENDSESSION:
+      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, state->main.EndSessionQuery() ? TRUE : FALSE);
+      return TRUE;
+    case WM_DESTROY:
+      EndWindow(dialog, state);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void RunCaptureWindow(HINSTANCE instance, Program& program) {
+  WindowState state(program);
+  DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WINDOW), nullptr, &CaptureDialogProc,
+                  reinterpret_cast<LPARAM>(&state));
+}
+
+int DesktopMessageBoxes::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+  return ::ShowMessage(text, caption, icon);
+}
+
+}  // namespace wedgelog
