@@ -35,6 +35,7 @@ const IniCase kCases[] = {
     {"MissingKeyGivesDefault", "[Scanner]\r\nPort=3\r\n", Op::kGet, "Scanner", "Device", "CS1504", "CS1504"},
     {"DefaultLosesTrailingSpaces", "[Scanner]\r\n", Op::kGet, "Scanner", "Device", "CS1504    ", "CS1504"},
     {"PresentKey", "[Scanner]\r\nDevice=CS2000\r\nPort=3\r\n", Op::kGet, "Scanner", "Port", "1", "3"},
+    {"ValueKeepsLaterEqualsSigns", "[S]\r\nk = a=b \r\n", Op::kGet, "S", "k", "", "a=b"},
     {"PresentEmptyKeyIsNotDefault", "[Scanner]\r\nPort=\r\n", Op::kGet, "Scanner", "Port", "1", ""},
     {"NamesIgnoreCase", "[sCANNER]\r\ndevice=cs2000\r\n", Op::kGet, "Scanner", "DEVICE", "", "cs2000"},
     {"BlanksAroundKeyAndValueDropped", "[Scanner]\r\n  Port \t=  \t 3 4 \t \r\n", Op::kGet, "Scanner", "Port", "",
