@@ -14,8 +14,9 @@ was awaited.
         s.key("Return")
         assert s.wait_exit(p, timeout=60) == 0
 
-Windows inside a Wine virtual desktop (start(..., desktop="shot,1024x768"))
-are drawn into the one desktop window: xdotool sees only that one.
+Inside a Wine virtual desktop (start(..., desktop="shot,1024x768")) the
+program windows are children of the window "shot - Wine desktop"; they are
+found by name all the same, and show their title bars and frames.
 Screenshots go to $E2E_SHOT_DIR, or else to the workdir.
 """
 
@@ -317,12 +318,25 @@ class Session:
         that activated it."""
         result = self._xdotool("getwindowfocus", "-f")
         focused = result.stdout.strip() if result.returncode == 0 else ""
-        if focused == wid:
-            return True
-        if focused not in ("1", "PointerRoot"):
-            return False
-        out = self._xdotool("getmouselocation", "--shell").stdout
-        return ("WINDOW=%s" % wid) in out.split()
+        if focused in ("1", "PointerRoot"):
+            out = self._xdotool("getmouselocation", "--shell").stdout
+            return ("WINDOW=%s" % wid) in out.split()
+        return bool(focused) and self._is_within(focused, wid)
+
+    def _is_within(self, window, ancestor):
+        """True when window is ancestor or lies inside it (in a Wine virtual
+        desktop the program windows are children of the desktop window)."""
+        for _ in range(16):
+            if int(window, 0) == int(ancestor, 0):
+                return True
+            result = subprocess.run(["xwininfo", "-display", self.display, "-tree", "-id", window],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                    text=True, timeout=_XDOTOOL_TIMEOUT)
+            match = re.search(r"Parent window id: (0x[0-9a-fA-F]+)", result.stdout)
+            if result.returncode != 0 or not match or int(match.group(1), 16) == 0:
+                return False
+            window = match.group(1)
+        return False
 
     def type(self, text, delay_ms=None):
         """Types text on the keyboard of the focused window."""
