@@ -1,0 +1,216 @@
+// The conversion of the barcode stream: quantity digits, the two column
+// forms, blank articles, skipped records, and every file fault of the
+// export file (open, append, the final write-out at the close).
+#include "convertbarcodes.h"
+
+#include "scan_fixture.h"
+
+namespace {
+
+// The record index that FakeScannerDriver does not deliver.
+constexpr const char* kSkip = "<skip>";
+
+class ConvertTest : public ScanTest {
+ protected:
+  ConvertTest() {
+    files.SetFile("DOWNLOAD.TXT", "");
+    Run().glo.exportfile = "DOWNLOAD.TXT";
+  }
+
+  // Converts `stream` (CS1504 records; kSkip marks one not delivered) as
+  // phase 3 does after a read of stream.size(); returns the export lines.
+  std::vector<std::string> Convert(const std::vector<std::string>& stream) {
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+      if (stream[i] == kSkip) {
+        driver.skipped.insert(static_cast<std::int32_t>(i));
+        driver.AddBarcode("");
+      } else {
+        driver.AddBarcode(stream[i]);
+      }
+    }
+    Run().loc.result = static_cast<std::int32_t>(stream.size());
+    result = ConvertBarcodes(Run());
+    return Lines(ExportFile());
+  }
+
+  std::int32_t result = 99;
+};
+
+std::vector<std::string> Repeat(std::vector<std::string> start, const std::string& record, int times) {
+  for (int i = 0; i < times; ++i) start.push_back(record);
+  return start;
+}
+
+const std::string kCapMessage =
+    "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 stuks gezet.|Barcode artikel: ";
+
+}  // namespace
+
+TEST_F(ConvertTest, QuantityDigits) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> stream;
+    std::vector<std::string> lines;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"no quantity", {"ART1"}, {"ART1"}, {}},
+      {"one digit", {"ART1", "AA7"}, {"ART1" + Spaces(20) + "7"}, {}},
+      {"leading zeros dropped", {"ART1", "AA0", "AA0", "AA7"}, {"ART1" + Spaces(20) + "7"}, {}},
+      {"zero alone leaves no quantity", {"ART1", "AA0"}, {"ART1"}, {}},
+      {"a zero after a digit counts", {"ART1", "AA1", "AA0"}, {"ART1" + Spaces(19) + "10"}, {}},
+      {"five digits", {"ART1", "AA1", "AA2", "AA3", "AA4", "AA5"}, {"ART1" + Spaces(16) + "12345"}, {}},
+      {"sixth digit caps",
+       {"ART1", "AA1", "AA2", "AA3", "AA4", "AA5", "AA6"},
+       {"ART1" + Spaces(16) + "99999"},
+       {kCapMessage + "ART1" + Spaces(11) + " aantal: 12345"}},
+      {"seventh and later change nothing",
+       {"ART1", "AA1", "AA2", "AA3", "AA4", "AA5", "AA6", "AA7", "AA8"},
+       {"ART1" + Spaces(16) + "99999"},
+       {kCapMessage + "ART1" + Spaces(11) + " aantal: 12345"}},
+      {"more than 255 digit records stay capped",
+       Repeat({"ART1"}, "AA1", 300),
+       {"ART1" + Spaces(16) + "99999"},
+       {kCapMessage + "ART1" + Spaces(11) + " aantal: 11111"}},
+      {"the count of 256 digit records is still capped", Repeat({"ART1"}, "AA9", 256) , {"ART1" + Spaces(16) + "99999"},
+       {kCapMessage + "ART1" + Spaces(11) + " aantal: 99999"}},
+      {"AA alone is a space digit", {"ART1", "AA"}, {"ART1"}, {}},
+      {"a space digit takes a place", {"ART1", "AA", "AA3"}, {"ART1" + Spaces(20) + "3"}, {}},
+      {"only the third character counts", {"ART1", "AA12"}, {"ART1" + Spaces(20) + "1"}, {}},
+      {"any character is a digit", {"ART1", "AAx"}, {"ART1" + Spaces(20) + "x"}, {}},
+      {"lower case aa is an article", {"ART1", "aa5"}, {"ART1", "aa5"}, {}},
+      {"quantities only",
+       {"AA5", "AA6"},
+       {},
+       {"De eerste barcode is een aantal. Dit aantal wordt genegeerd.",
+        "De eerste barcode is een aantal. Dit aantal wordt genegeerd."}},
+      {"a skipped record between digits", {"ART1", "AA1", kSkip, "AA2"}, {"ART1" + Spaces(19) + "12"}, {}},
+      {"the quantity belongs to its article", {"ART1", "AA3", "ART2", "ART3", "AA4"},
+       {"ART1" + Spaces(20) + "3", "ART2", "ART3" + Spaces(20) + "4"}, {}},
+      {"a blank article drops its quantity silently", {"ART1", "", "AA5", "ART2"}, {"ART1", "ART2"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.records.clear();
+    driver.skipped.clear();
+    window.messages.clear();
+    files.SetFile("DOWNLOAD.TXT", "");
+    Run().loc = MainLocal();
+    Run().loc.device = "CS1504";
+
+    EXPECT_EQ(Convert(c.stream), c.lines);
+    EXPECT_EQ(window.MessageTexts(), c.messages);
+    EXPECT_EQ(result, 0);
+  }
+}
+
+TEST_F(ConvertTest, ColumnFormsByArticleLength) {
+  const std::string a15 = "ABCDEFGHIJKLMNO";
+  const std::string a16 = a15 + "P";
+  const std::string a32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+  const std::string a34 = a32 + "67";
+  struct Case {
+    std::string article;
+    const char* quantity;  // nullptr: none
+    std::string line;
+  } cases[] = {
+      {a15, nullptr, a15},
+      {a15, "AA4", a15 + Spaces(9) + "4"},  // 25 characters
+      {a16, nullptr, a16 + "; 1"},
+      {a16, "AA4", a16 + ";" + Spaces(9) + "4"},
+      {a32, nullptr, a32 + "; 1"},
+      {a34, nullptr, a32 + "; 1"},
+      {"  LEADING", nullptr, "  LEADING"},
+      {"   LEADING" + std::string(6, 'X'), nullptr, "   LEADING" + std::string(6, 'X') + "; 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.article);
+    driver.records.clear();
+    files.SetFile("DOWNLOAD.TXT", "");
+    Run().loc = MainLocal();
+    Run().loc.device = "CS1504";
+    std::vector<std::string> stream = {c.article};
+    if (c.quantity) stream.push_back(c.quantity);
+    EXPECT_EQ(Convert(stream), std::vector<std::string>{c.line});
+  }
+  EXPECT_TRUE(window.messages.empty());
+}
+
+TEST_F(ConvertTest, CapMessageShowsTheArticlesFirst15Characters) {
+  const std::string a34 = "EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKL";
+  Convert({a34, "AA1", "AA2", "AA3", "AA4", "AA5", "AA6"});
+  EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{kCapMessage + "EFGHIJKLMNOPQRS aantal: 12345"});
+}
+
+TEST_F(ConvertTest, NothingToConvertLeavesTheExportFileUnopened) {
+  for (std::int32_t read : {0, -3}) {
+    SCOPED_TRACE(read);
+    files.FailOpen(5);  // an open would show as a message
+    Run().loc.result = read;
+    Run().loc.aantal = "12";
+    Run().loc.cijfers = 2;
+    EXPECT_EQ(ConvertBarcodes(Run()), 0);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_TRUE(Run().loc.aantal.IsBlank());
+    EXPECT_EQ(Run().loc.cijfers, 0);
+    files.ClearFaults();
+  }
+}
+
+TEST_F(ConvertTest, ExportFileThatCannotBeOpenedIsReportedAndNothingIsFetched) {
+  files.FailOpen(5);
+  driver.AddBarcode("ART1");
+  Run().loc.result = 1;
+  EXPECT_EQ(ConvertBarcodes(Run()), -9);
+  EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden geopend. Fout: 5"});
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+// Lines of 32-character articles ("; 1" form) fill the 1024-byte write
+// buffer after 27 lines, so the 28th line's append writes it out.
+TEST_F(ConvertTest, FailedAppendIsReportedWithTheLineAndLaterLinesAreWritten) {
+  std::vector<std::string> stream;
+  std::vector<std::string> all;
+  for (int i = 0; i < 40; ++i) {
+    std::string article = "ARTICLE-" + std::string(22, 'A') + (i < 10 ? "0" : "") + std::to_string(i);
+    stream.push_back(article);
+    all.push_back(article + "; 1");
+  }
+  files.FailWrite(1, 5);
+  std::vector<std::string> written = Convert(stream);
+
+  ASSERT_EQ(window.messages.size(), 1u);
+  ASSERT_EQ(written.size(), all.size() - 1);
+  // The one line missing from the file is the one the message names.
+  std::size_t missing = 0;
+  while (missing < written.size() && written[missing] == all[missing]) ++missing;
+  std::vector<std::string> expected = all;
+  expected.erase(expected.begin() + static_cast<long>(missing));
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(window.messages[0].text, "Barcode kon niet worden toegevoegd! Fout: 5|" + all[missing]);
+}
+
+TEST_F(ConvertTest, FailedFinalWriteOutIsReportedAsNotSaved) {
+  struct Case {
+    const char* name;
+    bool failWrite;
+  } cases[] = {{"write-out fails", true}, {"flush fails", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.records.clear();
+    window.messages.clear();
+    files.SetFile("DOWNLOAD.TXT", "");
+    Run().loc = MainLocal();
+    Run().loc.device = "CS1504";
+    if (c.failWrite) {
+      files.FailWrite(1, 5);
+    } else {
+      files.FailFlush(5);
+    }
+    Convert({"ART1", "AA2", "ART2"});
+    EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden opgeslagen. Fout: 5"});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+}

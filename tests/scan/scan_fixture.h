@@ -1,0 +1,83 @@
+// The fixture of scan's unit tests: a whole program's outside world made of
+// fakes (settings in memory, scripted driver, recording window, in-memory
+// files), with one journal that shows window and driver calls in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_osfile.h"
+#include "fake_scannerdriver.h"
+#include "fake_scanwindow.h"
+#include "memory_profilestore.h"
+#include "scanmain.h"
+#include "scanrun.h"
+#include "settingsfile.h"
+
+class ScanTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kIni = ".\\scan.INI";
+
+  ScanTest() {
+    store.MakeFile(kIni);
+    driver.journal = &journal;
+    window.journal = &journal;
+  }
+
+  // Sets a key of section Scanner in scan.ini.
+  void SetSetting(const std::string& key, const std::string& value) { store.Set(kIni, "Scanner", key, value); }
+  std::string Setting(const std::string& key) const { return store.Value(kIni, "Scanner", key); }
+
+  // Runs the whole program (settings opened, Main, settings closed) with
+  // the command line "scan.exe " + parameters.
+  void RunProgram(const std::string& parameters = "") {
+    ScanServices services = Services(parameters);
+    RunScanProgram(services);
+  }
+
+  // A run's data for testing one routine; the settings manager is open.
+  ScanRun& Run() {
+    if (!run_) {
+      services_ = std::make_unique<ScanServices>(Services(""));
+      settings.Open(kIni, 0);
+      run_ = std::make_unique<ScanRun>(*services_);
+      run_->loc.device = "CS1504";
+      run_->loc.port = 1;
+    }
+    return *run_;
+  }
+
+  std::string ExportFile(const std::string& name = "DOWNLOAD.TXT") const { return files.Contents(name); }
+
+  MemoryProfileStore store;
+  SettingsFile settings{store};
+  FakeScannerDriver driver;
+  FakeScanWindow window;
+  FakeOsFile files;
+  std::vector<std::string> journal;
+
+ private:
+  ScanServices Services(const std::string& parameters) {
+    return ScanServices{settings, driver, window, files, CommandLine::FromLine("scan.exe " + parameters),
+                        [this](const std::string& name) { return store.Exists(name); }};
+  }
+
+  std::unique_ptr<ScanServices> services_;
+  std::unique_ptr<ScanRun> run_;
+};
+
+// Lines of a text file's bytes: each line's bytes without its CR LF.
+inline std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  EXPECT_EQ(start, bytes.size()) << "the file does not end with CR LF";
+  return lines;
+}
+
+// n spaces.
+inline std::string Spaces(std::size_t n) { return std::string(n, ' '); }

@@ -1,0 +1,322 @@
+// Whole program runs of scan with fakes: the worked example of a download,
+// the phase machine and its window, the settings and command line, the
+// delete run, silent mode, and the runs that stop early.
+#include "scanmain.h"
+
+#include "scan_fixture.h"
+#include "scansettings.h"
+
+namespace {
+
+using MainTest = ScanTest;
+
+const char* const kFirstIsQuantity = "De eerste barcode is een aantal. Dit aantal wordt genegeerd.";
+const std::string kCapMessage =
+    "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 stuks gezet.|Barcode artikel: "
+    "EFGHIJKLMNOPQRS aantal: 12345";
+
+// The scanner's content of the worked example: 17 records.
+void LoadWorkedExample(FakeScannerDriver& driver) {
+  for (const char* text : {"AA5", "ABCDEFGHIJKLM", "AA0", "AA1", "AA2", "NOPQRSTUVWXYZ", "CDEFGHIJKLMNOPQRSTUV",
+                           "DEFGHIJKLMNOP", "AA3", "EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKL", "AA1", "AA2", "AA3", "AA4",
+                           "AA5", "AA6", "AA7"})
+    driver.AddBarcode(text);
+}
+
+const std::vector<std::string> kWorkedExampleLines = {
+    "ABCDEFGHIJKLM" + Spaces(10) + "12",
+    "NOPQRSTUVWXYZ",
+    "CDEFGHIJKLMNOPQRSTUV; 1",
+    "DEFGHIJKLMNOP" + Spaces(11) + "3",
+    "EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ;" + Spaces(5) + "99999",
+};
+
+std::string WorkedExampleFile() {
+  std::string bytes;
+  for (const std::string& line : kWorkedExampleLines) bytes += line + "\r\n";
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(MainTest, WorkedExampleDownload) {
+  LoadWorkedExample(driver);
+  RunProgram();
+
+  EXPECT_EQ(ExportFile(), WorkedExampleFile());
+  ASSERT_EQ(window.messages.size(), 2u);
+  EXPECT_EQ(window.messages[0].text, kFirstIsQuantity);
+  EXPECT_EQ(window.messages[1].text, kCapMessage);
+  for (const auto& m : window.messages) {
+    EXPECT_EQ(m.caption, "1-knop scanner");
+    EXPECT_EQ(m.icon, MessageIcon::Warning);
+  }
+  std::vector<std::string> calls = {"csp2Init(0) = 0", "csp2ReadData() = 17"};
+  for (int i = 0; i < 17; ++i) {
+    int length = static_cast<int>(driver.records[static_cast<std::size_t>(i)].size());
+    calls.push_back("csp2GetPacket(" + std::to_string(i) + ", 63) = " + std::to_string(length));
+  }
+  calls.push_back("csp2Restore() = 0");
+  EXPECT_EQ(driver.calls, calls);
+  EXPECT_EQ(Setting("LastError"), "17");
+  EXPECT_FALSE(window.visible);
+  EXPECT_TRUE(window.closed);
+}
+
+TEST_F(MainTest, EachPhaseShowsItsPromptAndBarBeforeItsWork) {
+  driver.AddBarcode("ABC");
+  RunProgram();
+  EXPECT_EQ(journal, (std::vector<std::string>{
+                         "prompt Bezig met fase 1 van 4", "redraw 1", "csp2Init(0) = 0",
+                         "prompt Bezig met fase 2 van 4", "redraw 2", "csp2ReadData() = 1",
+                         "prompt Bezig met fase 3 van 4", "redraw 3", "csp2GetPacket(0, 63) = 9",
+                         "prompt Bezig met fase 4 van 4", "redraw 4", "csp2Restore() = 0",
+                         "prompt Gereed", "redraw 5", "close",
+                     }));
+  EXPECT_EQ(ExportFile(), "ABC\r\n");
+}
+
+// A modal box keeps the timer going; those events must not start a phase.
+TEST_F(MainTest, TimerEventsInsideAMessageBoxStartNoPhase) {
+  window.ticksInsideMessageBox = 10;
+  driver.readResult = 0;  // phase 2 shows "Geen barcodes in de scanner."
+  RunProgram();
+  EXPECT_EQ(journal, (std::vector<std::string>{
+                         "prompt Bezig met fase 1 van 4", "redraw 1", "csp2Init(0) = 0",
+                         "prompt Bezig met fase 2 van 4", "redraw 2", "csp2ReadData() = 0",
+                         "message Geen barcodes in de scanner.",
+                         "prompt Bezig met fase 3 van 4", "redraw 3",
+                         "prompt Bezig met fase 4 van 4", "redraw 4", "csp2Restore() = 0",
+                         "prompt Gereed", "redraw 5", "close",
+                     }));
+  EXPECT_GT(window.ticks, 10);
+}
+
+TEST_F(MainTest, RunOutcomesByReadResult) {
+  struct Case {
+    std::int32_t read;
+    std::vector<std::string> messages;
+    bool reset;
+    const char* lastError;
+  } cases[] = {
+      {12, {}, true, "12"},
+      {0, {"Geen barcodes in de scanner."}, true, "0"},
+      {-7, {"Command lrc error"}, false, "-7"},
+      {-3, {}, false, "-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    driver = FakeScannerDriver();
+    driver.journal = &journal;
+    for (int i = 0; i < 12; ++i) driver.AddBarcode("ART" + std::to_string(i));
+    driver.readResult = c.read;
+    window = FakeScanWindow();
+    RunProgram();
+    EXPECT_EQ(window.MessageTexts(), c.messages);
+    EXPECT_EQ(driver.CountCalls("csp2Restore("), c.reset ? 1 : 0);
+    EXPECT_EQ(driver.CountCalls("csp2GetPacket("), c.read > 0 ? c.read : 0);
+    EXPECT_EQ(Setting("LastError"), c.lastError);
+    EXPECT_EQ(Lines(ExportFile()).size(), static_cast<std::size_t>(c.read > 0 ? c.read : 0));
+    EXPECT_TRUE(files.Exists("DOWNLOAD.TXT"));
+    EXPECT_TRUE(window.closed);
+  }
+}
+
+TEST_F(MainTest, NoScannerOnAnyPortEndsAfterTheInitMessage) {
+  driver.port = 0;
+  files.SetFile("DOWNLOAD.TXT", "old content");
+  RunProgram();
+  EXPECT_EQ(driver.calls.size(), 17u);
+  EXPECT_EQ(driver.CountCalls("csp2Init("), 17);
+  EXPECT_EQ(window.MessageTexts(),
+            std::vector<std::string>{
+                "Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com1)?"});
+  EXPECT_EQ(window.prompts.back(), "Gereed");
+  EXPECT_EQ(Setting("LastError"), "0");
+  EXPECT_EQ(Setting("Port"), "<absent>");
+  EXPECT_TRUE(files.Exists("DOWNLOAD.TXT"));
+  EXPECT_EQ(ExportFile(), "");
+}
+
+TEST_F(MainTest, ProbedPortIsUsedFirstByTheNextRun) {
+  driver.port = 3;
+  RunProgram();
+  EXPECT_EQ(Setting("Port"), "3");
+  driver.calls.clear();
+  RunProgram();
+  EXPECT_EQ(driver.calls.front(), "csp2Init(2) = 0");
+}
+
+TEST_F(MainTest, SettingsChooseModelPortAndWindow) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* firstCall;  // nullptr: no driver call at all
+    bool visible;
+  } cases[] = {
+      {"Device", "cs2000", "cspInit(0) = -1", false},
+      {"Device", "CS15047", "csp2Init(0) = 0", false},
+      {"Device", "", nullptr, false},
+      {"Port", "", "csp2Init(-1) = -1", false},
+      {"Window", "1", "csp2Init(0) = 0", true},
+      {"Window", "-1", "csp2Init(0) = 0", true},
+      {"Window", "256", "csp2Init(0) = 0", false},
+      {"Window", "0", "csp2Init(0) = 0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << "=" << c.value);
+    store = MemoryProfileStore();
+    store.MakeFile(kIni);
+    SetSetting(c.key, c.value);
+    driver = FakeScannerDriver();
+    window = FakeScanWindow();
+    RunProgram();
+    if (c.firstCall) {
+      ASSERT_FALSE(driver.calls.empty());
+      EXPECT_EQ(driver.calls.front(), c.firstCall);
+    } else {
+      EXPECT_TRUE(driver.calls.empty());
+      EXPECT_EQ(window.MessageTexts(),
+                std::vector<std::string>{"Er is geen juiste scannercode ingegeven. Bel Dresmo Software!"});
+    }
+    EXPECT_EQ(window.visible, c.visible);
+  }
+}
+
+TEST_F(MainTest, WindowAndSilentKeepTheLowest8Bits) {
+  struct Case {
+    const char* value;
+    std::uint8_t kept;
+  } cases[] = {{"1", 1}, {"-1", 255}, {"0", 0}, {"256", 0}, {"257", 1}, {"", 0}, {"-256", 0}};
+  for (const Case& c : cases) EXPECT_EQ(SettingFlag(c.value), c.kept) << "value [" << c.value << "]";
+}
+
+TEST_F(MainTest, ExportFileComesFromParameter1) {
+  struct Case {
+    const char* parameters;
+    const char* file;
+  } cases[] = {
+      {"", "DOWNLOAD.TXT"},
+      {"OUT.TXT", "OUT.TXT"},
+      {"\"my folder\\out file.txt\"", "my folder\\out file.txt"},
+      {"OUT.TXT,SECOND", "OUT.TXT"},
+      {"/x OUT.TXT", "/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    driver = FakeScannerDriver();
+    driver.AddBarcode("ART1");
+    RunProgram(c.parameters);
+    EXPECT_EQ(files.Contents(c.file), "ART1\r\n");
+  }
+}
+
+TEST_F(MainTest, DeleteRunErasesTheScannerAndTouchesNoExportFile) {
+  for (const char* parameters : {"/DELETE", "/delete", "/DELETEALL", "OUT.TXT /DELETE"}) {
+    SCOPED_TRACE(parameters);
+    store = MemoryProfileStore();
+    store.MakeFile(kIni);
+    driver = FakeScannerDriver();
+    driver.AddBarcode("ART1");
+    window = FakeScanWindow();
+    RunProgram(parameters);
+    EXPECT_EQ(driver.calls, (std::vector<std::string>{"csp2Init(0) = 0", "csp2ClearData() = 0", "csp2Restore() = 0"}));
+    EXPECT_FALSE(window.ran);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_FALSE(files.Exists("DOWNLOAD.TXT"));
+    EXPECT_FALSE(files.Exists("OUT.TXT"));
+    EXPECT_EQ(std::count(store.puts.begin(), store.puts.end(), "Scanner/LastError=0"), 2);
+  }
+}
+
+TEST_F(MainTest, DeleteRunReportsAResetFailureAndStopsWhenInitFails) {
+  driver.restoreResult = 3;
+  RunProgram("/DELETE");
+  EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Seriele poort kon niet worden gereset."});
+
+  driver = FakeScannerDriver();
+  driver.port = 0;
+  window = FakeScanWindow();
+  store.puts.clear();
+  RunProgram("/DELETE");
+  EXPECT_EQ(driver.CountCalls("csp2Init("), 17);
+  EXPECT_EQ(driver.CountCalls("csp2ClearData("), 0);
+  EXPECT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(std::count(store.puts.begin(), store.puts.end(), "Scanner/LastError=0"), 1);
+}
+
+TEST_F(MainTest, SilentModeWritesEveryMessageToTheErrorFile) {
+  SetSetting("Silent", "1");
+  LoadWorkedExample(driver);
+  files.SetFile("Scan_error.txt", "an older run's report\r\n");
+  RunProgram();
+
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(files.Contents("Scan_error.txt"), std::string(kFirstIsQuantity) + "\r\n" + kCapMessage + "\r\n");
+  EXPECT_EQ(ExportFile(), WorkedExampleFile());
+  EXPECT_EQ(files.OpenHandles(), 0);
+
+  // A run without reports leaves the file as it is; the next that reports starts it afresh.
+  driver = FakeScannerDriver();
+  driver.AddBarcode("ART1");
+  RunProgram();
+  EXPECT_EQ(files.Contents("Scan_error.txt"), std::string(kFirstIsQuantity) + "\r\n" + kCapMessage + "\r\n");
+  driver.readResult = -7;
+  RunProgram();
+  EXPECT_EQ(files.Contents("Scan_error.txt"), "Command lrc error\r\n");
+}
+
+TEST_F(MainTest, SilentModeTriesTheErrorFileAgainAtTheNextReport) {
+  SetSetting("Silent", "1");
+  driver.readResult = 0;     // report 1: "Geen barcodes in de scanner."
+  driver.restoreResult = 3;  // report 2: the reset failure
+  files.FailOpen(5);         // the error file's first open fails: report 1 is lost
+  RunProgram();
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(files.Contents("Scan_error.txt"), "Seriele poort kon niet worden gereset.\r\n");
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+TEST_F(MainTest, SilentReportIsCutAt255CharactersAndKeepsItsBars) {
+  ScanRun& run = Run();
+  run.loc.silent = 1;
+  const std::string longReport = "first|second " + std::string(300, 'x');
+  run.ReportError(longReport);
+  run.ReportError("next");
+  run.errorFile.Close();
+  EXPECT_EQ(files.Contents("Scan_error.txt"), longReport.substr(0, 255) + "\r\nnext\r\n");
+  EXPECT_TRUE(window.messages.empty());
+}
+
+TEST_F(MainTest, MissingSettingsFileShowsOneBoxAndLeavesOnlyTheBookkeeping) {
+  store = MemoryProfileStore();
+  RunProgram();
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].text, "Instellingen bestand (scan.ini) bestaat niet!");
+  EXPECT_EQ(window.messages[0].caption, "1-knop scanner");
+  EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_FALSE(window.ran);
+  EXPECT_FALSE(files.Exists("DOWNLOAD.TXT"));
+  EXPECT_EQ(store.puts, std::vector<std::string>{"__Dont_Touch_Me__/Sectors=0"});
+}
+
+TEST_F(MainTest, ExportFileNotCreatedEndsWithoutWindowOrScanner) {
+  files.FailCreate(3);
+  RunProgram("missing\\OUT.TXT");
+  EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden aangemaakt. Fout: 3"});
+  EXPECT_FALSE(window.ran);
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(Setting("LastError"), "0");
+}
+
+TEST_F(MainTest, TwoWholeRunsInOneProcessGiveTheSameResult) {
+  LoadWorkedExample(driver);
+  RunProgram();
+  RunProgram();
+  EXPECT_EQ(ExportFile(), WorkedExampleFile());
+  EXPECT_EQ(window.messages.size(), 4u);
+  EXPECT_EQ(window.messages[3].text, kCapMessage);
+  EXPECT_EQ(Setting("LastError"), "17");
+  EXPECT_EQ(driver.CountCalls("csp2Init("), 2);
+}

@@ -1,0 +1,226 @@
+// The scanner link: port probe, read results and their messages, the two
+// record layouts, the bounds of the record buffer, clearing and reset.
+#include "scannerlink.h"
+
+#include <cstring>
+
+#include "scan_fixture.h"
+
+using LinkTest = ScanTest;
+
+std::vector<std::string> ProbePrompts(int from, int to) {
+  std::vector<std::string> prompts;
+  for (int n = from; n >= to; --n) prompts.push_back("Checking COM-port: " + std::to_string(n));
+  return prompts;
+}
+
+TEST_F(LinkTest, ProbeFindsTheScannerOnAnotherPortAndStoresIt) {
+  driver.port = 5;
+  Run().loc.port = 3;
+  EXPECT_EQ(InitScanner(Run()), 0);
+
+  std::vector<std::string> expected = {"csp2Init(2) = -1"};
+  for (int index = 15; index >= 5; --index) expected.push_back("csp2Init(" + std::to_string(index) + ") = -1");
+  expected.push_back("csp2Init(4) = 0");
+  EXPECT_EQ(driver.calls, expected);
+  EXPECT_EQ(window.prompts, ProbePrompts(16, 5));
+  EXPECT_EQ(Run().loc.port, 5);
+  EXPECT_EQ(Setting("Port"), "5");
+  EXPECT_TRUE(window.messages.empty());
+}
+
+TEST_F(LinkTest, NoPortAnswersGivesSeventeenAttemptsAndTheFirstFailure) {
+  struct Case {
+    FakeScannerDriver::Model model;
+    const char* device;
+    const char* initName;
+    std::string message;
+  } cases[] = {
+      {FakeScannerDriver::Model::CS1504, "CS1504", "csp2Init(",
+       "Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com3)?"},
+      {FakeScannerDriver::Model::CS2000, "CS2000", "cspInit(",
+       "Initialisatie fout van de CS2000-scanner.|Is de scanner juist aangesloten (op Com3)?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    driver.calls.clear();
+    window.messages.clear();
+    window.prompts.clear();
+    driver.model = c.model;
+    driver.port = 0;
+    driver.initFailure = 5;
+    Run().loc.device = c.device;
+    Run().loc.port = 3;
+
+    EXPECT_EQ(InitScanner(Run()), 5);
+    EXPECT_EQ(driver.CountCalls(c.initName), 17);
+    EXPECT_EQ(driver.calls.size(), 17u);
+    EXPECT_EQ(driver.calls.front(), std::string(c.initName) + "2) = 5");
+    EXPECT_EQ(driver.calls.back(), std::string(c.initName) + "0) = 5");
+    EXPECT_EQ(window.prompts, ProbePrompts(16, 1));
+    EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(Run().loc.port, 3);
+    EXPECT_EQ(Setting("Port"), "<absent>");
+  }
+}
+
+TEST_F(LinkTest, FirstAttemptUsesTheConfiguredPortEvenOutsideTheProbeRange) {
+  struct Case {
+    std::int32_t port;
+    const char* firstCall;
+  } cases[] = {{1, "csp2Init(0) = 0"}, {0, "csp2Init(-1) = -1"}, {17, "csp2Init(16) = -1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    driver.calls.clear();
+    Run().loc.port = c.port;
+    EXPECT_EQ(InitScanner(Run()), 0);
+    EXPECT_EQ(driver.calls.front(), c.firstCall);
+    EXPECT_EQ(driver.calls.back(), "csp2Init(0) = 0");
+    EXPECT_EQ(Run().loc.port, 1);
+  }
+}
+
+TEST_F(LinkTest, UnknownModelCodeIsRefusedWithoutDriverCalls) {
+  for (const char* device : {"CS1234", "", "cs2000"}) {
+    SCOPED_TRACE(device);
+    window.messages.clear();
+    Run().loc.device = device;
+    EXPECT_EQ(InitScanner(Run()), -9);
+    EXPECT_EQ(window.MessageTexts(),
+              std::vector<std::string>{"Er is geen juiste scannercode ingegeven. Bel Dresmo Software!"});
+  }
+  EXPECT_TRUE(driver.calls.empty());
+}
+
+TEST_F(LinkTest, ReadResultsAndTheirMessages) {
+  struct Case {
+    std::int32_t read;
+    std::int32_t returned;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {12, 0, nullptr},
+      {5, 0, nullptr},
+      {0, 0, "Geen barcodes in de scanner."},
+      {-1, -1, "Communications error"},
+      {-4, -4, "Invalid command"},
+      {-7, -7, "Command lrc error"},
+      {-8, -8, "Received character error"},
+      {-9, -9, "General error"},
+      {-3, -3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    window.messages.clear();
+    driver.readResult = c.read;
+    EXPECT_EQ(ReadScanner(Run()), c.returned);
+    EXPECT_EQ(Run().loc.result, c.read);
+    std::vector<std::string> expected;
+    if (c.message) expected.push_back(c.message);
+    EXPECT_EQ(window.MessageTexts(), expected);
+    for (const auto& m : window.messages) {
+      EXPECT_EQ(m.caption, "1-knop scanner");
+      EXPECT_EQ(m.icon, MessageIcon::Warning);
+    }
+  }
+}
+
+TEST_F(LinkTest, EachModelUsesItsOwnLibrary) {
+  driver.model = FakeScannerDriver::Model::CS2000;
+  driver.AddBarcode("1234");
+  Run().loc.device = "CS2000";
+  ASSERT_EQ(InitScanner(Run()), 0);
+  ASSERT_EQ(ReadScanner(Run()), 0);
+  EXPECT_EQ(FetchBarcode(Run(), 0), 5);
+  EXPECT_EQ(Run().loc.barcode, "1234");
+  ClearScanner(Run());
+  ResetPort(Run());
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"cspInit(0) = 0", "cspReadData() = 1", "cspGetBarcode(0, 80) = 5",
+                                                    "cspClearBarCodes() = 0", "cspRestore() = 0",
+                                                    "cspPowerDown() = 0"}));
+}
+
+// Every case starts from a buffer full of an earlier record's bytes and a
+// barcode field full of "Z", so a read past the record or the buffer shows.
+TEST_F(LinkTest, FetchTakesTheTextOutOfEachRecordLayout) {
+  struct Case {
+    const char* name;
+    FakeScannerDriver::Model model;
+    std::string record;
+    std::int32_t count;         // byte count the driver returns; -1: the record's length
+    std::int32_t forcedWrite;   // bytes written whatever the maximum, no zero byte; -1: a sound driver
+    std::int32_t returned;
+    std::string text;
+  } cases[] = {
+      {"CS1504 record", FakeScannerDriver::Model::CS1504, "\x01\x02" "ABC\x11\x12\x13\x14", -1, -1, 9, "ABC"},
+      {"CS1504 record of 1 to 5 bytes", FakeScannerDriver::Model::CS1504, "\x01\x02" "AB", -1, -1, 4, "AB"},
+      {"CS1504 frame only", FakeScannerDriver::Model::CS1504, "\x01\x02\x11\x12\x13\x14", -1, -1, 6, ""},
+      {"zero byte inside", FakeScannerDriver::Model::CS1504, std::string("\x01\x02" "AB\0CD\x11\x12\x13\x14", 10),
+       -1, -1, 10, "AB"},
+      {"CS2000 record", FakeScannerDriver::Model::CS2000, "\x01" "8710400011668", -1, -1, 14, "8710400011668"},
+      {"CS2000 record of 1 byte", FakeScannerDriver::Model::CS2000, "\x01", -1, -1, 1, ""},
+      {"CS2000 count short of the text", FakeScannerDriver::Model::CS2000, "\x01" "ABCDEF", 4, -1, 4, "ABC"},
+      {"no zero byte after a short record", FakeScannerDriver::Model::CS1504, "\x01\x02" "AB", 40, 4, 40, "AB"},
+      {"CS1504 count beyond the buffer", FakeScannerDriver::Model::CS1504, std::string(150, 'X'), 200, 150, 200,
+       std::string(148, 'X')},
+      {"CS2000 count beyond the buffer", FakeScannerDriver::Model::CS2000, std::string(150, 'X'), 200, 150, 200,
+       std::string(149, 'X')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.model = c.model;
+    driver.records = {c.record};
+    driver.countOverride.clear();
+    if (c.count >= 0) driver.countOverride[0] = c.count;
+    driver.forcedWriteLength = c.forcedWrite;
+    ScanRun& run = Run();
+    run.loc.device = c.model == FakeScannerDriver::Model::CS2000 ? "CS2000" : "CS1504";
+    std::memset(run.loc.buffer, 'Q', sizeof run.loc.buffer);
+    run.loc.barcode = std::string(150, 'Z');
+
+    EXPECT_EQ(FetchBarcode(run, 0), c.returned);
+    EXPECT_EQ(run.loc.barcode.ClippedString(), c.text);
+  }
+}
+
+TEST_F(LinkTest, RecordNotDeliveredGivesNoText) {
+  driver.AddBarcode("ABC");
+  driver.skipped = {0};
+  Run().loc.barcode = "OLD";
+  EXPECT_EQ(FetchBarcode(Run(), 0), 0);
+  EXPECT_TRUE(Run().loc.barcode.IsBlank());
+  EXPECT_EQ(FetchBarcode(Run(), 7), 0);  // beyond the records
+}
+
+TEST_F(LinkTest, ResetReportsOnlyTheResultThatCounts) {
+  struct Case {
+    FakeScannerDriver::Model model;
+    std::int32_t restore;
+    std::int32_t powerDown;
+    std::int32_t returned;
+    bool message;
+  } cases[] = {
+      {FakeScannerDriver::Model::CS1504, 0, 0, 0, false},
+      {FakeScannerDriver::Model::CS1504, 3, 0, 3, true},
+      {FakeScannerDriver::Model::CS2000, 3, 0, 0, false},  // CS2000: the restore's result is not looked at
+      {FakeScannerDriver::Model::CS2000, 0, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "restore " << c.restore << " power-down " << c.powerDown);
+    window.messages.clear();
+    driver.model = c.model;
+    driver.restoreResult = c.restore;
+    driver.powerDownResult = c.powerDown;
+    Run().loc.device = c.model == FakeScannerDriver::Model::CS2000 ? "CS2000" : "CS1504";
+    EXPECT_EQ(ResetPort(Run()), c.returned);
+    std::vector<std::string> expected;
+    if (c.message) expected.push_back("Seriele poort kon niet worden gereset.");
+    EXPECT_EQ(window.MessageTexts(), expected);
+  }
+}
+
+TEST_F(LinkTest, ClearPassesTheDriverResultOnWithoutMessage) {
+  driver.clearResult = 4;
+  EXPECT_EQ(ClearScanner(Run()), 4);
+  EXPECT_EQ(driver.calls, std::vector<std::string>{"csp2ClearData() = 4"});
+  EXPECT_TRUE(window.messages.empty());
+}
