@@ -310,3 +310,18 @@ TEST_F(Simscanner, TraceWrittenWithoutStateFileAndStateFoundInCurrentFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example state file shipped for demonstrations loads as a CS1504 on
+// COM1 holding the whole session.
+TEST_F(Simscanner, ShippedExampleLoads) {
+  WriteState(ReadWholeFile(SIM_EXAMPLE_STATE));
+  EXPECT_EQ(csp2Init(0), 0);
+  std::vector<std::string> records = AllRecords(false);
+  ASSERT_EQ(records.size(), 22u);
+  EXPECT_EQ(records.front(), "\x01\x16" "AA5" + kTail);
+  EXPECT_EQ(records[8], "\x01\x16" "INT-00482-SHELF07-BLUE1" + kTail);
+}
+
+}  // namespace
