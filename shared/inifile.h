@@ -40,8 +40,8 @@ std::string IniGetString(const std::string& path, std::string_view section, std:
                          std::string_view defaultValue);
 
 // Sets `key` of `section` in the file at `path` to `value`, making the file
-// when it is missing (its folder must exist). Returns false when the file
-// could not be read or written; the file is then left as it was or, for a
-// failed write-out, possibly incomplete.
+// when it is missing (its folder must exist). The new text replaces the
+// file only once it is written out whole. Returns false when the file could
+// not be read or written; the file is then left as it was.
 bool IniPutString(const std::string& path, std::string_view section, std::string_view key,
                   std::string_view value);
