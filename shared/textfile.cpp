@@ -4,6 +4,7 @@
 #include "textfile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fixedtext.h"
 

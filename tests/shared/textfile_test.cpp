@@ -154,6 +154,11 @@ TEST_F(RealFileTest, MissingFolderIsPathNotFound) {
   file_.Open();
   ExpectError(3, "Path Not Found");
   EXPECT_FALSE(fs::exists("NOFOLDER"));
+#ifdef _WIN32
+  name_ = "\\\\NOSUCHSERVER\\NOSHARE\\OUT.TXT";  // a network share that is not there
+  file_.Open();
+  ExpectError(3, "Path Not Found");
+#endif
 }
 
 TEST_F(RealFileTest, CreateEmptiesTheFileAndLeavesTheInstanceClosed) {
@@ -388,6 +393,15 @@ class FakeFileTest : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(FakeFileTest, BufferFilledToItsLastByteWaitsForTheNextLine) {
+  std::string record(30, 'F');  // 32 bytes a line: 32 lines make 1024
+  for (int n = 1; n <= 32; ++n) file_.Add(record);
+  EXPECT_EQ(os_.WriteCalls(), 0);
+  file_.Add(record);
+  EXPECT_EQ(os_.WriteCalls(), 1);
+  EXPECT_EQ(Disk().size(), 1024u);
+}
 
 TEST_F(FakeFileTest, FailedWriteOutRefusesOnlyTheNewLineAndIsRetried) {
   AddFullLines(1, 30);
