@@ -21,6 +21,8 @@ Screenshots go to $E2E_SHOT_DIR, or else to the workdir.
 """
 
 import ctypes
+import fcntl
+import hashlib
 import os
 import re
 import signal
@@ -31,6 +33,7 @@ import uuid
 _PR_SET_PDEATHSIG = 1
 _POLL_SECONDS = 0.1
 _XDOTOOL_TIMEOUT = 10
+_LOCK_TIMEOUT = 1200
 
 
 def _die_with_parent():
@@ -109,6 +112,16 @@ def _is_user_program(cmdline):
     return b"\\windows\\" not in argv0
 
 
+def _wine_lock_path():
+    """One lock per Wine prefix: all sessions on a prefix share one wineserver,
+    and with it one Windows desktop whose active and foreground window would
+    jump between the programs of sessions that ran at the same time."""
+    prefix = os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine")
+    digest = hashlib.sha1(os.path.realpath(prefix).encode()).hexdigest()[:12]
+    key = "%d-%s" % (os.getuid(), digest)
+    return os.environ.get("WINTEST_LOCK") or "/tmp/wintest-%s.lock" % key
+
+
 class Session:
     """One private X display plus the Wine programs a test runs on it."""
 
@@ -122,6 +135,7 @@ class Session:
         self._procs = []
         self._saved_display = None
         self._saved_sigterm = None
+        self._lock_fd = None
 
     # -- lifetime ------------------------------------------------------------
 
@@ -129,6 +143,7 @@ class Session:
         os.makedirs(self.workdir, exist_ok=True)
         self._saved_sigterm = signal.signal(signal.SIGTERM, self._on_sigterm)
         try:
+            self._take_wine_lock()
             self._start_xvfb()
         except BaseException:
             self.close()
@@ -141,6 +156,25 @@ class Session:
 
     def _on_sigterm(self, signum, frame):
         raise SystemExit("terminated")
+
+    def _take_wine_lock(self):
+        """Waits until no other session runs programs on our Wine prefix."""
+        path = _wine_lock_path()
+        self._lock_fd = os.open(path, os.O_RDWR | os.O_CREAT, 0o666)
+        deadline = time.monotonic() + _LOCK_TIMEOUT
+        told = False
+        while True:
+            try:
+                fcntl.flock(self._lock_fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                return
+            except BlockingIOError:
+                if time.monotonic() >= deadline:
+                    raise AssertionError("another Wine test session kept %s for %ss"
+                                         % (path, _LOCK_TIMEOUT))
+                if not told:
+                    print("wintest: waiting for another Wine test session to end", flush=True)
+                    told = True
+                time.sleep(0.2)
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
@@ -196,6 +230,9 @@ class Session:
             else:
                 os.environ["DISPLAY"] = self._saved_display
             self.display = None
+        if self._lock_fd is not None:
+            os.close(self._lock_fd)  # releases the lock
+            self._lock_fd = None
         if self._saved_sigterm is not None:
             signal.signal(signal.SIGTERM, self._saved_sigterm)
             self._saved_sigterm = None
