@@ -19,7 +19,7 @@ constexpr char kGuard = '\x7E';
 
 struct Fetched {
   std::int32_t count;
-  std::string bytes;  // the bytes the driver wrote before the zero byte that ends them
+  std::string bytes;  // the record bytes written (without the zero byte after them)
 };
 
 // Fetches record `index` of the CS1504 (or CS2000) into a guarded buffer
