@@ -18,6 +18,7 @@ echo "== win32 (i686): build, check the driver imports"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$jobs"
 scripts/check-binaries.sh build/win32 i686-w64-mingw32-objdump
+simscanner/check_bindings.sh i686-w64-mingw32-objdump build/win32/simscanner
 
 echo "== win64 (x86_64): build, unit and end-to-end tests under Wine"
 cmake --preset win64 >/dev/null
