@@ -230,11 +230,6 @@ INT_PTR CALLBACK MessageBoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return FALSE;
     case WM_CLOSE:
       return TRUE;
-    case WM_DESTROY: {
-      auto* state = reinterpret_cast<MessageBoxState*>(GetWindowLongPtrA(dlg, DWLP_USER));
-      if (state && state->ownsFont) DeleteObject(state->font);
-      return FALSE;
-    }
     default:
       return FALSE;
   }
@@ -260,6 +255,8 @@ int ShowMessage(std::string_view text, std::string_view caption, MessageIcon ico
                 MB_OK | (icon == MessageIcon::Error ? MB_ICONHAND : MB_ICONEXCLAMATION));
   }
 
+  // The font outlives the box's controls, which use it until they are gone.
+  if (state.ownsFont) DeleteObject(state.font);
   if (focusBefore && IsWindow(focusBefore)) SetFocus(focusBefore);
   return IDOK;
 }
