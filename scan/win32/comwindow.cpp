@@ -13,6 +13,16 @@ constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerMilliseconds = 10;
 constexpr int kPromptPoints = 9;
 
+// The work that follows a redraw holds up the thread, and on some systems
+// (Wine among them) what a window has drawn reaches the screen only when its
+// thread next looks at its message queue. One look, which leaves every
+// message in the queue, puts the new text and bar on the screen before the
+// work starts.
+void PutDrawingOnScreen() {
+  MSG pending;
+  PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 }  // namespace
 
 void ComWindow::Run(bool visible, const std::function<void()>& onTimer) {
@@ -40,12 +50,14 @@ void ComWindow::SetPrompt(std::string_view text) {
   // A phase (the port probe above all) holds up the message loop: paint the
   // new text now, or it would never be seen.
   UpdateWindow(GetDlgItem(dialog_, IDC_BEZIGPROMPT));
+  PutDrawingOnScreen();
 }
 
 void ComWindow::Redraw(std::uint8_t fase) {
   if (dialog_ == nullptr) return;
   SendDlgItemMessageA(dialog_, IDC_FASE, PBM_SETPOS, fase, 0);
   RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PutDrawingOnScreen();
 }
 
 void ComWindow::RequestClose() {
