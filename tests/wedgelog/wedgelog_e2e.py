@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""End-to-end tests of wedgelog.exe under Wine in a private Xvfb: xdotool types
+like a keyboard-wedge data collector (each line ended by Enter, at full
+speed) and the export file is compared byte for byte.
+
+    wedgelog_e2e.py transfer|controls|openfail WEDGELOG.EXE FILEHOLDER.EXE
+    wedgelog_e2e.py look WEDGELOG.EXE FILEHOLDER.EXE   (screenshots only, in
+                                                      Wine's virtual desktop)
+
+transfer  a long transfer with the odd lines a collector can send, into a file
+          named by a quoted first parameter with blanks; the window closes by
+          itself after the last record.
+controls  Tab and Shift+Tab out of the line field, a click on "Ok", a click on
+          "Annuleer / Gereed" that closes at once and drops the pending article.
+openfail  "DCdownload.txt" held open by another program: the error box appears,
+          the window survives while the box stays open, Enter closes the box,
+          and the record is written once the file is free; the window closes
+          by itself about 6 seconds after the last record.
+
+Exit status 0 means the scenario passed. Work files go to ./e2e_<scenario>;
+screenshots to $E2E_SHOT_DIR, or else there.
+"""
+
+import os
+import random
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import wintest  # noqa: E402
+
+WINDOW = "Uitlezen Datacollector"
+BOX = "Uitlezen DC"
+DEFAULT_EXPORT = "DCdownload.txt"
+
+# The window in dialog units: its client size, and the centres of the buttons.
+DIALOG_SIZE = (260, 73)
+OK_CENTRE = (15 + 22 / 2, 48 + 18 / 2)
+CANCEL_CENTRE = (85 + 90 / 2, 50 + 18 / 2)
+
+
+def record(code, quantity):
+    """One export line: the code cut or blank-filled to 24, ";", the quantity."""
+    return (code[:24].ljust(24) + ";" + quantity.rstrip(" ") + "\r\n").encode("ascii")
+
+
+def typed(lines):
+    """The keystrokes of the collector: each line followed by Enter."""
+    return "".join(line + "\r" for line in lines)
+
+
+def check_equal(what, got, expected):
+    if got == expected:
+        return
+    got_lines = got.split(b"\r\n")
+    expected_lines = expected.split(b"\r\n")
+    for i, (g, e) in enumerate(zip(got_lines, expected_lines)):
+        if g != e:
+            raise AssertionError("%s differs at line %d: got %r, expected %r" % (what, i + 1, g, e))
+    raise AssertionError("%s: got %d lines, expected %d" % (what, len(got_lines), len(expected_lines)))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def client_point(session, wid, dialog_point):
+    """Window pixel of a point in dialog units. Without a window manager the
+    X window is the client area, so its size gives the scale."""
+    _, _, width, height = session.window_geometry(wid)
+    return (int(dialog_point[0] * width / DIALOG_SIZE[0]), int(dialog_point[1] * height / DIALOG_SIZE[1]))
+
+
+def start_wedgelog(session, exe, workdir, args=()):
+    proc = session.start(exe, args=list(args), cwd=workdir)
+    wid = session.wait_window(WINDOW, timeout=60)
+    session.focus(wid)
+    return proc, wid
+
+
+def hold_file(session, holder, workdir, name):
+    """Starts the holder on `name`; returns (process, release flag path)."""
+    held_flag = os.path.join(workdir, "held.flag")
+    release_flag = os.path.join(workdir, "release.flag")
+    proc = session.start(holder, args=[name, "held.flag", "release.flag"], cwd=workdir)
+    session.wait_file(held_flag, timeout=60)
+    return proc, release_flag
+
+
+# -- transfer -----------------------------------------------------------------
+
+
+class Transfer:
+    """The lines of a realistic download and the export file they must give."""
+
+    def __init__(self, seed=1504):
+        self.rng = random.Random(seed)
+        self.lines = []
+        self.expected = b""
+        self.serial = 0
+
+    def code(self, length=None):
+        self.serial += 1
+        length = length or self.rng.choice((8, 13, 13, 13, 20))
+        if length == 20:
+            return ("ART-%05d-" % self.serial + "X" * 20)[:20]
+        return ("%d" % (87100000000000 + self.serial * 7919))[-length:].rjust(length, "8")
+
+    def quantity(self):
+        return str(self.rng.choice((1, 2, 3, 5, 10, 12, 24, 48, 100, 250, 999)))
+
+    def add(self, lines, *records):
+        self.lines += lines
+        for code, quantity in records:
+            self.expected += record(code, quantity)
+
+    def build(self, articles=220):
+        # A quantity before any article waits for the first article written
+        # without a quantity of its own.
+        first, second = self.code(), self.code()
+        self.add(["5", first, second, "2"], (first, "5"), (second, "2"))
+        while self.expected.count(b"\r\n") < articles:
+            self.add_one()
+        # The odd lines once more each, at known places.
+        code = self.code()
+        self.add([code, "1234", "1234567", "7"], (code, "7"))  # 4 to 7 characters are dropped
+        code = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"
+        self.add([code, "3"], (code, "3"))  # cut at 24
+        code = "9" * 140
+        self.add([code, "4"], (code, "4"))  # the field takes 128 characters
+        code = self.code()
+        self.add([code, "  5"], (code, "  5"))  # leading blanks stay
+        # The last article is never followed by another line: it is dropped.
+        self.lines.append(self.code())
+        return self
+
+    def add_one(self):
+        kind = self.rng.random()
+        code = self.code()
+        if kind < 0.55:
+            q = self.quantity()
+            self.add([code, q], (code, q))
+        elif kind < 0.70:
+            nxt = self.code()  # an article right after an article: quantity 1
+            q = self.quantity()
+            self.add([code, nxt, q], (code, "1"), (nxt, q))
+        elif kind < 0.78:
+            self.add([code, ""], (code, "1"))
+        elif kind < 0.84:
+            self.add([code, "   "], (code, "1"))
+        elif kind < 0.90:
+            digit = str(self.rng.randint(1, 9))
+            self.add([code, "  " + digit], (code, "  " + digit))
+        elif kind < 0.95:
+            q = self.quantity()
+            self.add([code, "12345", q], (code, q))
+        else:
+            long_code = code + "-LANGE-OMSCHRIJVING"
+            q = self.quantity()
+            self.add([long_code, q], (long_code, q))
+
+
+def scenario_transfer(session, exe, holder, workdir):
+    del holder
+    export = os.path.join(workdir, "export map", "lijst van vandaag.txt")
+    os.makedirs(os.path.dirname(export))
+    with open(export, "wb") as f:
+        f.write(b"from an earlier run\r\n")
+    transfer = Transfer().build()
+
+    proc, _ = start_wedgelog(session, exe, workdir, args=["export map\\lijst van vandaag.txt"])
+    keys = typed(transfer.lines)
+    started = time.monotonic()
+    session.type(keys, delay_ms=0)
+    typed_at = time.monotonic()
+    print("typed %d characters in %d lines in %.2f s (%.2f ms per character)"
+          % (len(keys), len(transfer.lines), typed_at - started, (typed_at - started) * 1000 / len(keys)))
+    session.screenshot("wedgelog_transfer.png")
+
+    session.wait_gone(WINDOW, timeout=60)
+    closed_after = time.monotonic() - typed_at
+    print("window closed %.2f s after the last line" % closed_after)
+    assert session.wait_exit(proc, timeout=30) == 0
+    # Not before 6 seconds after the last record. Wine works through the typed
+    # keys some seconds after xdotool has sent them, so only a loose upper
+    # bound here; openfail times the close after a short last line.
+    assert 5.5 <= closed_after <= 30, "closed %.2f s after the last line" % closed_after
+    check_equal("export file", read(export), transfer.expected)
+    assert transfer.expected.count(b"\r\n") >= 200
+    assert not os.path.exists(os.path.join(workdir, DEFAULT_EXPORT)), "the default file was made too"
+
+
+# -- controls -----------------------------------------------------------------
+
+
+def scenario_controls(session, exe, holder, workdir):
+    del holder
+    proc, wid = start_wedgelog(session, exe, workdir)
+
+    # Tab out of the field reports the text accepted; the focus comes back and
+    # the text stays, so Enter then takes it as an article.
+    session.type("ARTICLE1", delay_ms=0)
+    session.key("Tab")
+    session.type("\r2\r", delay_ms=0)
+    # Shift+Tab lands on "Annuleer / Gereed", which gives the focus back.
+    session.key("shift+Tab")
+    session.type(typed(["ARTICLE2", "3", "ARTICLE3"]), delay_ms=0)
+    # A click on "Ok" takes the (empty) field: ARTICLE3 gets quantity 1.
+    session.click(wid, *client_point(session, wid, OK_CENTRE))
+    session.type(typed(["ARTICLE4"]), delay_ms=0)
+    session.screenshot("wedgelog_controls.png")
+
+    clicked = time.monotonic()
+    session.click(wid, *client_point(session, wid, CANCEL_CENTRE))
+    session.wait_gone(WINDOW, timeout=30)
+    closed_after = time.monotonic() - clicked
+    print("window closed %.2f s after the click on the cancel button" % closed_after)
+    assert session.wait_exit(proc, timeout=30) == 0
+    assert closed_after < 5, "the click did not close the window at once (%.2f s)" % closed_after
+    expected = record("ARTICLE1", "2") + record("ARTICLE2", "3") + record("ARTICLE3", "1")
+    check_equal("export file", read(os.path.join(workdir, DEFAULT_EXPORT)), expected)
+
+
+# -- openfail -----------------------------------------------------------------
+
+
+def scenario_openfail(session, exe, holder, workdir):
+    holder_proc, release_flag = hold_file(session, holder, workdir, DEFAULT_EXPORT)
+    proc, _ = start_wedgelog(session, exe, workdir)
+
+    session.type(typed(["8711234567890", "2"]), delay_ms=0)
+    session.wait_window(BOX, timeout=30)
+    session.screenshot("wedgelog_openfail_box.png")
+    # The timer keeps ticking under the box: the window must still wait for it.
+    time.sleep(7.5)
+    assert session.window_exists(WINDOW), "the window closed while its message box was open"
+    assert session.window_exists(BOX)
+    session.key("Return")
+    session.wait_gone(BOX, timeout=30)
+    assert session.window_exists(WINDOW)
+
+    with open(release_flag, "wb"):
+        pass
+    assert session.wait_exit(holder_proc, timeout=30) == 0
+    session.type(typed(["ARTICLE2", "3"]), delay_ms=0)
+    typed_at = time.monotonic()
+    session.wait_gone(WINDOW, timeout=60)
+    closed_after = time.monotonic() - typed_at
+    print("window closed %.2f s after the last record" % closed_after)
+    # At the first one-second tick more than 6 seconds after the record; Wine
+    # takes up to 2 seconds more to take a window away without a window manager.
+    assert 5.5 <= closed_after <= 10.5, "closed %.2f s after the last record" % closed_after
+    assert not session.window_exists(BOX), "the box came again after the file was free"
+    assert session.wait_exit(proc, timeout=30) == 0
+    # The record that could not be written comes first.
+    expected = record("8711234567890", "2") + record("ARTICLE2", "3")
+    check_equal("export file", read(os.path.join(workdir, DEFAULT_EXPORT)), expected)
+
+
+# -- look ---------------------------------------------------------------------
+
+
+def scenario_look(session, exe, holder, workdir):
+    """Screenshots inside Wine's virtual desktop, where Wine draws the title
+    bar and frame: the window, then the open-failure box over it."""
+    holder_proc, release_flag = hold_file(session, holder, workdir, DEFAULT_EXPORT)
+    desktop = session.start(exe, cwd=workdir, desktop="shot,800x600")
+    desk = session.wait_window("shot - Wine desktop", timeout=60)
+    time.sleep(3)
+    session.focus(desk, 400, 300)
+    print("saved", session.screenshot("wedgelog_look_window.png"))
+    session.type(typed(["8711234567890", "2"]), delay_ms=0)
+    time.sleep(3)
+    print("saved", session.screenshot("wedgelog_look_box.png"))
+    session.key("Return")
+    with open(release_flag, "wb"):
+        pass
+    session.wait_exit(holder_proc, timeout=30)
+    session.wait_exit(desktop, timeout=60)
+
+
+SCENARIOS = {
+    "transfer": scenario_transfer,
+    "controls": scenario_controls,
+    "openfail": scenario_openfail,
+    "look": scenario_look,
+}
+
+
+def main(argv):
+    if len(argv) != 4 or argv[1] not in SCENARIOS:
+        print(__doc__)
+        return 2
+    name, exe, holder = argv[1], os.path.abspath(argv[2]), os.path.abspath(argv[3])
+    workdir = os.path.abspath("e2e_" + name)
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    with wintest.Session(workdir) as session:
+        SCENARIOS[name](session, exe, holder, workdir)
+    print("PASS", name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
