@@ -20,10 +20,10 @@ ANSWER_ATTEMPTS = 4
 ANSWER_SECONDS = 5
 SETTLE_SECONDS = 0.5
 
-WORKED_EXAMPLE = ["AA5", "ABCDEFGHIJKLM", "AA0", "AA1", "AA2", "NOPQRSTUVWXYZ", "CDEFGHIJKLMNOPQRSTUV",
+SAMPLE_SESSION = ["AA5", "ABCDEFGHIJKLM", "AA0", "AA1", "AA2", "NOPQRSTUVWXYZ", "CDEFGHIJKLMNOPQRSTUV",
                   "DEFGHIJKLMNOP", "AA3", "EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKL", "AA1", "AA2", "AA3", "AA4",
                   "AA5", "AA6", "AA7"]
-WORKED_EXAMPLE_FILE = (b"ABCDEFGHIJKLM" + b" " * 10 + b"12\r\n"
+SAMPLE_SESSION_FILE = (b"ABCDEFGHIJKLM" + b" " * 10 + b"12\r\n"
                        b"NOPQRSTUVWXYZ\r\n"
                        b"CDEFGHIJKLMNOPQRSTUV; 1\r\n"
                        b"DEFGHIJKLMNOP" + b" " * 11 + b"3\r\n"
@@ -141,16 +141,16 @@ def run_scan(s, exe, folder, args=(), on_window=None, desktop=None):
 
 # -- scenarios -----------------------------------------------------------------
 
-def worked_example(s, exe, folder):
+def sample_session(s, exe, folder):
     write_ini(folder)
-    write_sim(folder, WORKED_EXAMPLE)
+    write_sim(folder, SAMPLE_SESSION)
     out = run_scan(s, exe, folder)
-    expect(read(folder, "DOWNLOAD.TXT"), WORKED_EXAMPLE_FILE, "DOWNLOAD.TXT")
+    expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT")
     expect(out.boxes, 2, "message boxes")
     expect(out.window_seen, False, "progress window seen")
     expect(setting(folder, "LastError"), "17", "LastError")
     calls = ["csp2Init(0) = 0", "csp2ReadData() = 17"]
-    calls += ["csp2GetPacket(%d, 63) = %d" % (i, len(b) + 6) for i, b in enumerate(WORKED_EXAMPLE)]
+    calls += ["csp2GetPacket(%d, 63) = %d" % (i, len(b) + 6) for i, b in enumerate(SAMPLE_SESSION)]
     calls += ["csp2Restore() = 0"]
     expect(trace(folder), calls, "driver calls")
 
@@ -207,13 +207,13 @@ def read_results(s, exe, root):
 
 def silent(s, exe, folder):
     write_ini(folder, Silent="1")
-    write_sim(folder, WORKED_EXAMPLE)
+    write_sim(folder, SAMPLE_SESSION)
     write(folder, "Scan_error.txt", b"an older run's report\r\n")
     out = run_scan(s, exe, folder)
     expect(out.boxes, 0, "message boxes")
     expect(out.window_seen, False, "progress window seen")
     expect(read(folder, "Scan_error.txt"), FIRST_IS_QUANTITY + b"\r\n" + CAP_MESSAGE + b"\r\n", "Scan_error.txt")
-    expect(read(folder, "DOWNLOAD.TXT"), WORKED_EXAMPLE_FILE, "DOWNLOAD.TXT")
+    expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT")
 
 
 def delete_run(s, exe, folder):
@@ -275,7 +275,7 @@ def missing_folder(s, exe, folder):
 
 
 SCENARIOS = {
-    "worked_example": worked_example,
+    "sample_session": sample_session,
     "no_settings_file": no_settings_file,
     "port_probe": port_probe,
     "no_scanner": no_scanner,

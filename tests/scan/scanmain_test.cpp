@@ -1,6 +1,7 @@
-// Whole program runs of scan with fakes: the worked example of a download,
-// the phase machine and its window, the settings and command line, the
-// delete run, silent mode, and the runs that stop early.
+// Whole program runs of scan with fakes: a sample session of 17 records
+// (articles of 13, 20 and 34 characters, quantities, a leading quantity, a
+// capped one), the phase machine and its window, the settings and command
+// line, the delete run, silent mode, and the runs that stop early.
 #include "scanmain.h"
 
 #include "scan_fixture.h"
@@ -15,15 +16,15 @@ const std::string kCapMessage =
     "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 stuks gezet.|Barcode artikel: "
     "EFGHIJKLMNOPQRS aantal: 12345";
 
-// The scanner's content of the worked example: 17 records.
-void LoadWorkedExample(FakeScannerDriver& driver) {
+// The sample session: 17 records.
+void LoadSampleSession(FakeScannerDriver& driver) {
   for (const char* text : {"AA5", "ABCDEFGHIJKLM", "AA0", "AA1", "AA2", "NOPQRSTUVWXYZ", "CDEFGHIJKLMNOPQRSTUV",
                            "DEFGHIJKLMNOP", "AA3", "EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKL", "AA1", "AA2", "AA3", "AA4",
                            "AA5", "AA6", "AA7"})
     driver.AddBarcode(text);
 }
 
-const std::vector<std::string> kWorkedExampleLines = {
+const std::vector<std::string> kSampleSessionLines = {
     "ABCDEFGHIJKLM" + Spaces(10) + "12",
     "NOPQRSTUVWXYZ",
     "CDEFGHIJKLMNOPQRSTUV; 1",
@@ -31,19 +32,19 @@ const std::vector<std::string> kWorkedExampleLines = {
     "EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ;" + Spaces(5) + "99999",
 };
 
-std::string WorkedExampleFile() {
+std::string SampleSessionFile() {
   std::string bytes;
-  for (const std::string& line : kWorkedExampleLines) bytes += line + "\r\n";
+  for (const std::string& line : kSampleSessionLines) bytes += line + "\r\n";
   return bytes;
 }
 
 }  // namespace
 
-TEST_F(MainTest, WorkedExampleDownload) {
-  LoadWorkedExample(driver);
+TEST_F(MainTest, SampleSessionDownload) {
+  LoadSampleSession(driver);
   RunProgram();
 
-  EXPECT_EQ(ExportFile(), WorkedExampleFile());
+  EXPECT_EQ(ExportFile(), SampleSessionFile());
   ASSERT_EQ(window.messages.size(), 2u);
   EXPECT_EQ(window.messages[0].text, kFirstIsQuantity);
   EXPECT_EQ(window.messages[1].text, kCapMessage);
@@ -247,13 +248,13 @@ TEST_F(MainTest, DeleteRunReportsAResetFailureAndStopsWhenInitFails) {
 
 TEST_F(MainTest, SilentModeWritesEveryMessageToTheErrorFile) {
   SetSetting("Silent", "1");
-  LoadWorkedExample(driver);
+  LoadSampleSession(driver);
   files.SetFile("Scan_error.txt", "an older run's report\r\n");
   RunProgram();
 
   EXPECT_TRUE(window.messages.empty());
   EXPECT_EQ(files.Contents("Scan_error.txt"), std::string(kFirstIsQuantity) + "\r\n" + kCapMessage + "\r\n");
-  EXPECT_EQ(ExportFile(), WorkedExampleFile());
+  EXPECT_EQ(ExportFile(), SampleSessionFile());
   EXPECT_EQ(files.OpenHandles(), 0);
 
   // A run without reports leaves the file as it is; the next that reports starts it afresh.
@@ -311,10 +312,10 @@ TEST_F(MainTest, ExportFileNotCreatedEndsWithoutWindowOrScanner) {
 }
 
 TEST_F(MainTest, TwoWholeRunsInOneProcessGiveTheSameResult) {
-  LoadWorkedExample(driver);
+  LoadSampleSession(driver);
   RunProgram();
   RunProgram();
-  EXPECT_EQ(ExportFile(), WorkedExampleFile());
+  EXPECT_EQ(ExportFile(), SampleSessionFile());
   EXPECT_EQ(window.messages.size(), 4u);
   EXPECT_EQ(window.messages[3].text, kCapMessage);
   EXPECT_EQ(Setting("LastError"), "17");
