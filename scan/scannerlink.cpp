@@ -37,6 +37,7 @@ bool ProbePorts(ScanRun& run, Model model) {
   return false;
 }
 
+// The message for a read result that ends the run; none for the other codes.
 const char* ReadMessage(std::int32_t result) {
   switch (result) {
     case 0: return msg::kNoBarcodes;
@@ -57,7 +58,9 @@ std::int32_t InitScanner(ScanRun& run) {
     run.ReportError(msg::kWrongDevice);
     return -9;
   }
-  const std::int32_t first = InitPort(run, model, run.loc.port - 1);
+  // 32-bit arithmetic that wraps, so no Port value in scan.ini can overflow.
+  const auto portIndex = static_cast<std::int32_t>(static_cast<std::uint32_t>(run.loc.port) - 1u);
+  const std::int32_t first = InitPort(run, model, portIndex);
   if (first == 0) return 0;
   if (ProbePorts(run, model)) return 0;
   const char* text = model == Model::CS2000 ? msg::kInitErrorCS2000 : msg::kInitErrorCS1504;

@@ -2,6 +2,7 @@
 // record layouts, the bounds of the record buffer, clearing and reset.
 #include "scannerlink.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "scan_fixture.h"
@@ -68,7 +69,10 @@ TEST_F(LinkTest, FirstAttemptUsesTheConfiguredPortEvenOutsideTheProbeRange) {
   struct Case {
     std::int32_t port;
     const char* firstCall;
-  } cases[] = {{1, "csp2Init(0) = 0"}, {0, "csp2Init(-1) = -1"}, {17, "csp2Init(16) = -1"}};
+  } cases[] = {{1, "csp2Init(0) = 0"},
+               {0, "csp2Init(-1) = -1"},
+               {17, "csp2Init(16) = -1"},
+               {INT32_MIN, "csp2Init(2147483647) = -1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     driver.calls.clear();
