@@ -22,7 +22,6 @@ void Main::LineAccepted() { RunStep(&Main::MeasureLine); }
 void Main::CancelSelected() { RunStep(&Main::GiveFocusToLine); }
 void Main::CancelPressed() { RunStep(&Main::CloseWindow); }
 void Main::TimerTick() { RunStep(&Main::InactivityTest); }
-
 void Main::LostActivation() { RunStep(&Main::ReturnToTop); }
 
 // Only marks the field: harmless while a box is open, and the focus comes
