@@ -13,8 +13,9 @@ checked=0
 
 check() {
   local file=$1 allow_drivers=$2
-  local dlls
-  dlls=$("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
+  local dump dlls
+  dump=$("$objdump" -p "$file")
+  dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump")
   for d in $dlls; do
     local lower=${d,,}
     if [[ $lower =~ $system_dlls ]]; then continue; fi
@@ -22,7 +23,7 @@ check() {
     echo "FAIL: $file imports $d"
     fail=1
   done
-  if "$objdump" -p "$file" | awk '/DLL Name: (CSP2|Csp32)\.dll/{f=1;next} /DLL Name:/{f=0} f' | grep -E '^\s+[0-9a-f]+\s+[0-9]+\s+\S*@[0-9]+' ; then
+  if awk '/DLL Name: (CSP2|Csp32)\.dll/{f=1;next} /DLL Name:/{f=0} f' <<<"$dump" | grep -E '^\s+[0-9a-f]+\s+[0-9]+\s+\S*@[0-9]+'; then
     echo "FAIL: $file imports decorated driver names"
     fail=1
   fi
@@ -32,9 +33,10 @@ check() {
 for exe in "$dir"/scan/scan.exe; do
   [ -f "$exe" ] || { echo "FAIL: $exe missing"; fail=1; continue; }
   check "$exe" yes
+  imports=$("$objdump" -p "$exe")
   for f in csp2Init csp2ReadData csp2GetPacket csp2ClearData csp2Restore \
            cspInit cspReadData cspGetBarcode cspClearBarCodes cspRestore cspPowerDown; do
-    "$objdump" -p "$exe" | grep -qE "^\s+[0-9a-f]+\s+[0-9]+\s+$f\$" || { echo "FAIL: $exe does not import $f"; fail=1; }
+    grep -qE "^\s+[0-9a-f]+\s+[0-9]+\s+$f\$" <<<"$imports" || { echo "FAIL: $exe does not import $f"; fail=1; }
   done
 done
 for exe in "$dir"/wedgelog/wedgelog.exe; do
