@@ -24,6 +24,4 @@ echo "== win64 (x86_64): build, unit and end-to-end tests under Wine"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$jobs"
 scripts/check-binaries.sh build/win64 x86_64-w64-mingw32-objdump
-# One wineserver for the whole run: the tests start faster.
-wineserver -p 60 || true
 ctest --preset win64
