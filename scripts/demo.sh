@@ -20,7 +20,9 @@ printf '[Scanner]\r\nDevice=CS1504\r\nPort=1\r\nSilent=1\r\n' > "$work"/scan.ini
 
 echo "== Scanner state before the download (simulated, $work/scanner.sim)"
 grep -vE '^\s*(#|$)' "$work"/scanner.sim
-(cd "$work" && timeout 120 xvfb-run -a wine scan.exe)
+# xvfb-run gives scan.exe a display; Wine's own services may still hold a
+# connection when it shuts down, which it reports as a broken X connection.
+(cd "$work" && timeout 120 xvfb-run -a wine scan.exe) 2> >(grep -v "X connection to" >&2)
 
 echo
 echo "== DOWNLOAD.TXT (line ends shown as \$)"
