@@ -1,0 +1,95 @@
+// Fuzzes CommandLine::FromLine with arbitrary bytes as a whole command line
+// and checks what every caller relies on: parameters are numbered from 1
+// with empty texts outside, HasSwitch is a case-blind prefix test over the
+// parameters, and no parameter holds an unquoted separator, so quoting the
+// parameters again reproduces them.
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmdline.h"
+#include "fuzz_check.h"
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The switch test as callers understand it: some parameter at least as long
+// as `name` begins with it, ASCII letter case ignored.
+bool SomeParameterBeginsWith(const std::vector<std::string>& params, std::string_view name) {
+  for (const std::string& p : params) {
+    if (p.size() < name.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < name.size() && same; ++k) same = LowerAscii(p[k]) == LowerAscii(name[k]);
+    if (same) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> AllParameters(const CommandLine& line) {
+  std::vector<std::string> params;
+  for (int n = 1; n <= line.Count(); ++n) params.push_back(line.Parameter(n));
+  return params;
+}
+
+void CheckNumbering(const CommandLine& line) {
+  FUZZ_CHECK(line.Count() >= 0);
+  for (int n : {INT_MIN, -1, 0, line.Count() + 1, line.Count() + 2, INT_MAX}) FUZZ_CHECK(line.Parameter(n).empty());
+}
+
+void CheckSwitches(const CommandLine& line, const std::vector<std::string>& params, std::string_view input) {
+  std::vector<std::string> names = {"", "/DELETE", "/delete", std::string(input.substr(0, 8))};
+  for (const std::string& p : params) {
+    names.push_back(p);
+    names.push_back(p + "X");
+    if (!p.empty()) names.push_back(p.substr(0, p.size() - 1));
+  }
+  for (const std::string& name : names)
+    FUZZ_CHECK(line.HasSwitch(name) == SomeParameterBeginsWith(params, name));
+  for (const std::string& p : params) FUZZ_CHECK(line.HasSwitch(p));
+}
+
+// Without any double quote in the line nothing can hide a separator: a
+// parameter ends at a blank, a control character or ",", and at a "/"
+// that is not its first character.
+void CheckUnquotedSeparators(const std::vector<std::string>& params, std::string_view input) {
+  if (input.find('"') != std::string_view::npos) return;
+  for (const std::string& p : params) {
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const unsigned char c = static_cast<unsigned char>(p[k]);
+      FUZZ_CHECK(c >= '!' && c != ',');
+      FUZZ_CHECK(c != '/' || k == 0);
+    }
+  }
+}
+
+// FromArgs quotes each element; fed the parameters back it must give them
+// again. argv cannot carry an empty element or a zero byte, so parameters of
+// that kind are left out on both sides.
+void CheckRequoting(const std::vector<std::string>& params) {
+  std::vector<std::string> expected;
+  for (const std::string& p : params)
+    if (!p.empty() && p.find('\0') == std::string::npos) expected.push_back(p);
+
+  std::vector<const char*> argv = {"prog"};
+  for (const std::string& p : expected) argv.push_back(p.c_str());
+  const CommandLine again = CommandLine::FromArgs(static_cast<int>(argv.size()), argv.data());
+  FUZZ_CHECK(AllParameters(again) == expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const CommandLine line = CommandLine::FromLine(input);
+  const std::vector<std::string> params = AllParameters(line);
+
+  CheckNumbering(line);
+  CheckSwitches(line, params, input);
+  CheckUnquotedSeparators(params, input);
+  CheckRequoting(params);
+  return 0;
+}

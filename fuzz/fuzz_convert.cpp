@@ -1,0 +1,257 @@
+// Fuzzes ConvertBarcodes over a scripted scanner: arbitrary records, byte
+// counts and driver faults, written through an in-memory export file that
+// may fail. Checks: the driver is asked for each record once, in order,
+// with no more room than the record buffer has; a barcode holds only bytes
+// the driver put in the buffer; the export file is whole lines, each at
+// most 43 characters and CR LF, no more lines than article records.
+//
+// Input: a flags byte, a fault byte, then records, each a count code, a
+// length byte and that many bytes (frame bytes included).
+//   flags bit 0: model CS2000 (else CS1504)     bit 1: silent mode
+//   flags bit 2: the driver writes each record without its zero byte
+//   flags bits 3-4: export file fault: 1 the nth write fails, 2 the nth
+//   write is short (n and the byte count from the fault byte), 3 the flush
+//   fails.
+//   count code: 0xFF the record's own length, 0xFE -1, 0xFD INT32_MIN,
+//   0xFC INT32_MAX, 0xFB 150, 0xFA 151, else the code itself.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convertbarcodes.h"
+#include "fake_osfile.h"
+#include "fake_scannerdriver.h"
+#include "fake_scanwindow.h"
+#include "fuzz_check.h"
+#include "profilestore.h"
+#include "scanrun.h"
+#include "settingsfile.h"
+
+namespace {
+
+constexpr const char* kExportName = "DOWNLOAD.TXT";
+
+// The longest line the conversion composes: 32 article characters, ";"
+// and the 10-character quantity field.
+constexpr std::size_t kMaxLine = 43;
+
+// Settings are not read during the conversion: every key is absent.
+class NoProfileStore : public ProfileStore {
+ public:
+  std::string Get(const std::string&, const std::string&, const std::string&, const std::string& dflt) override {
+    return dflt;
+  }
+  void Put(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+};
+
+// Reads one byte of the input; 0 once it is used up.
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool AtEnd() const { return pos_ >= size_; }
+  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  std::string Bytes(std::size_t n) {
+    n = std::min(n, size_ - pos_);
+    std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    return s;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+std::int32_t CountOf(std::uint8_t code, std::size_t length) {
+  switch (code) {
+    case 0xFF: return static_cast<std::int32_t>(length);
+    case 0xFE: return -1;
+    case 0xFD: return std::numeric_limits<std::int32_t>::min();
+    case 0xFC: return std::numeric_limits<std::int32_t>::max();
+    case 0xFB: return 150;
+    case 0xFA: return 151;
+    default: return code;
+  }
+}
+
+// Passes every call to the scripted driver and checks the fetches: indexes
+// in order from 0, room within the buffer, and (at the next fetch and at
+// the end) that the text taken from the previous record came from the
+// bytes the driver had put into the buffer, before their first zero byte.
+class CheckingDriver : public ScannerDriver {
+ public:
+  explicit CheckingDriver(FakeScannerDriver& fake) : fake_(fake) {}
+
+  // The run whose barcodes are checked.
+  void Watch(const MainLocal& loc) { loc_ = &loc; }
+
+  void CheckLastBarcode() const {
+    if (!fetched_ || !loc_) return;
+    const std::size_t before = fake_.model == FakeScannerDriver::Model::CS2000 ? 1 : 2;
+    const std::string_view delivered(lastBuffer_, sizeof lastBuffer_);
+    const std::size_t zero = delivered.find('\0');
+    const std::string_view record = delivered.substr(0, zero);
+    const std::string_view source = record.size() > before ? record.substr(before) : std::string_view();
+    const std::string_view text = Clip(loc_->barcode.View());
+    FUZZ_CHECK(text.size() <= source.size());
+    FUZZ_CHECK(source.substr(0, text.size()) == text);
+  }
+
+  std::int32_t cspInit(std::int32_t portIndex) override { return fake_.cspInit(portIndex); }
+  std::int32_t cspReadData() override { return fake_.cspReadData(); }
+  std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) override {
+    BeforeFetch(index, maxLength);
+    const std::int32_t n = fake_.cspGetBarcode(buffer, index, maxLength);
+    AfterFetch(buffer);
+    return n;
+  }
+  std::int32_t cspClearBarCodes() override { return fake_.cspClearBarCodes(); }
+  std::int32_t cspRestore() override { return fake_.cspRestore(); }
+  std::int32_t cspPowerDown() override { return fake_.cspPowerDown(); }
+  std::int32_t csp2Init(std::int32_t portIndex) override { return fake_.csp2Init(portIndex); }
+  std::int32_t csp2ReadData() override { return fake_.csp2ReadData(); }
+  std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) override {
+    BeforeFetch(index, maxLength);
+    const std::int32_t n = fake_.csp2GetPacket(buffer, index, maxLength);
+    AfterFetch(buffer);
+    return n;
+  }
+  std::int32_t csp2ClearData() override { return fake_.csp2ClearData(); }
+  std::int32_t csp2Restore() override { return fake_.csp2Restore(); }
+
+ private:
+  void BeforeFetch(std::int32_t index, std::int32_t maxLength) {
+    CheckLastBarcode();
+    FUZZ_CHECK(index == nextIndex_);
+    FUZZ_CHECK(maxLength > 0 && static_cast<std::size_t>(maxLength) <= kBufferSize);
+    ++nextIndex_;
+  }
+  void AfterFetch(const char* buffer) {
+    std::memcpy(lastBuffer_, buffer, sizeof lastBuffer_);
+    fetched_ = true;
+  }
+
+  FakeScannerDriver& fake_;
+  const MainLocal* loc_ = nullptr;
+  std::int32_t nextIndex_ = 0;
+  bool fetched_ = false;
+  char lastBuffer_[kBufferSize] = {};
+};
+
+struct Script {
+  bool cs2000 = false;
+  bool silent = false;
+  bool noZeroByte = false;
+  int fileFault = 0;
+  std::uint8_t faultParameter = 0;
+  std::vector<std::string> records;
+  std::vector<std::int32_t> counts;
+  bool recordHoldsLineFeed = false;
+};
+
+Script ReadScript(const std::uint8_t* data, std::size_t size) {
+  Reader in(data, size);
+  Script s;
+  const std::uint8_t flags = in.Byte();
+  s.cs2000 = flags & 1;
+  s.silent = flags & 2;
+  s.noZeroByte = flags & 4;
+  s.fileFault = (flags >> 3) & 3;
+  s.faultParameter = in.Byte();
+  while (!in.AtEnd()) {
+    const std::uint8_t code = in.Byte();
+    const std::string record = in.Bytes(in.Byte());
+    s.records.push_back(record);
+    s.counts.push_back(CountOf(code, record.size()));
+    if (record.find('\n') != std::string::npos) s.recordHoldsLineFeed = true;
+  }
+  return s;
+}
+
+void ScriptDriver(const Script& s, FakeScannerDriver& fake) {
+  fake.model = s.cs2000 ? FakeScannerDriver::Model::CS2000 : FakeScannerDriver::Model::CS1504;
+  fake.records = s.records;
+  for (std::size_t i = 0; i < s.counts.size(); ++i) fake.countOverride[static_cast<std::int32_t>(i)] = s.counts[i];
+  // A faulty driver, but one that stays inside the buffer it is given.
+  if (s.noZeroByte) fake.forcedWriteLength = static_cast<std::int32_t>(kBufferSize);
+}
+
+void InjectFileFault(const Script& s, FakeOsFile& files) {
+  const int nth = 1 + (s.faultParameter & 3);
+  switch (s.fileFault) {
+    case 1: files.FailWrite(nth, 112); break;
+    case 2: files.ShortWrite(nth, s.faultParameter >> 2); break;
+    case 3: files.FailFlush(5); break;
+    default: break;
+  }
+}
+
+std::vector<std::string> SplitAtCrLf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  FUZZ_CHECK(start == bytes.size());  // the file ends with a whole line
+  return lines;
+}
+
+// Whole lines of at most `width` characters, no more than `maxLines`. A
+// record may carry a line feed into its text; then only the total can be
+// bounded, since such a text splits its line in two when read back.
+void CheckLines(const std::string& bytes, std::size_t width, std::size_t maxLines, bool textMayHoldLineFeed) {
+  FUZZ_CHECK(bytes.size() <= maxLines * (width + 2));
+  if (textMayHoldLineFeed) {
+    FUZZ_CHECK(bytes.empty() || (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0));
+    return;
+  }
+  const std::vector<std::string> lines = SplitAtCrLf(bytes);
+  FUZZ_CHECK(lines.size() <= maxLines);
+  for (const std::string& line : lines) FUZZ_CHECK(line.size() <= width);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Script script = ReadScript(data, size);
+
+  FakeOsFile files;
+  files.SetFile(kExportName, "");
+  FakeScannerDriver fake;
+  ScriptDriver(script, fake);
+  CheckingDriver driver(fake);
+  FakeScanWindow window;
+  window.ticksInsideMessageBox = 0;
+  NoProfileStore store;
+  SettingsFile settings(store);
+  ScanServices services{settings, driver, window, files, CommandLine::FromLine("scan.exe"),
+                        [](const std::string&) { return false; }};
+  ScanRun run(services);
+  driver.Watch(run.loc);
+  run.loc.device = script.cs2000 ? "CS2000" : "CS1504";
+  run.loc.port = 1;
+  run.loc.silent = script.silent ? 1 : 0;
+  run.glo.exportfile = kExportName;
+  run.loc.result = static_cast<std::int32_t>(script.records.size());
+  InjectFileFault(script, files);
+
+  FUZZ_CHECK(ConvertBarcodes(run) == 0);
+  driver.CheckLastBarcode();
+
+  const std::size_t articles = static_cast<std::size_t>(run.loc.artikelen);
+  FUZZ_CHECK(articles <= script.records.size());
+  CheckLines(files.Contents(kExportName), kMaxLine, articles, script.recordHoldsLineFeed);
+  // Each report is one line of the error file: at most one per record, one
+  // for the last line and one for the close.
+  if (script.silent)
+    CheckLines(files.Contents(kErrorFileName), kErrRegelWidth, script.records.size() + 2, script.recordHoldsLineFeed);
+  // The export file is closed; the error file stays open for the rest of the run.
+  FUZZ_CHECK(!run.exportFile.IsOpen());
+  FUZZ_CHECK(files.OpenHandles() == (run.loc.erropen != 0 ? 1 : 0));
+  return 0;
+}
