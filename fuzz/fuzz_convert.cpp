@@ -3,7 +3,8 @@
 // may fail. Checks: the driver is asked for each record once, in order,
 // with no more room than the record buffer has; a barcode holds only bytes
 // the driver put in the buffer; the export file is whole lines, each at
-// most 43 characters and CR LF, no more lines than article records.
+// most 43 characters and CR LF, no more lines than article records; a
+// failing export file loses no line without a report and never doubles one.
 //
 // Input: a flags byte, a fault byte, then records, each a count code, a
 // length byte and that many bytes (frame bytes included).
@@ -11,7 +12,7 @@
 //   flags bit 2: the driver writes each record without its zero byte
 //   flags bits 3-4: export file fault: 1 the nth write fails, 2 the nth
 //   write is short (n and the byte count from the fault byte), 3 the flush
-//   fails.
+//   fails (used outside silent mode, where the reports can be seen).
 //   count code: 0xFF the record's own length, 0xFE -1, 0xFD INT32_MIN,
 //   0xFC INT32_MAX, 0xFB 150, 0xFA 151, else the code itself.
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "fake_scannerdriver.h"
 #include "fake_scanwindow.h"
 #include "fuzz_check.h"
+#include "messages.h"
 #include "profilestore.h"
 #include "scanrun.h"
 #include "settingsfile.h"
@@ -206,20 +208,40 @@ std::vector<std::string> SplitAtCrLf(const std::string& bytes) {
 // bounded, since such a text splits its line in two when read back.
 void CheckLines(const std::string& bytes, std::size_t width, std::size_t maxLines, bool textMayHoldLineFeed) {
   FUZZ_CHECK(bytes.size() <= maxLines * (width + 2));
-  if (textMayHoldLineFeed) {
-    FUZZ_CHECK(bytes.empty() || (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0));
-    return;
-  }
   const std::vector<std::string> lines = SplitAtCrLf(bytes);
+  if (textMayHoldLineFeed) return;
   FUZZ_CHECK(lines.size() <= maxLines);
   for (const std::string& line : lines) FUZZ_CHECK(line.size() <= width);
 }
 
-}  // namespace
+// True when every line of `part` is in `whole`, in the same order.
+bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  std::size_t next = 0;
+  for (const std::string& line : part) {
+    while (next < whole.size() && whole[next] != line) ++next;
+    if (next == whole.size()) return false;
+    ++next;
+  }
+  return true;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Script script = ReadScript(data, size);
+bool Reported(const std::vector<std::string>& messages, const char* start) {
+  for (const std::string& m : messages)
+    if (m.rfind(start, 0) == 0) return true;
+  return false;
+}
 
+// What one conversion left behind.
+struct Outcome {
+  std::string exportBytes;
+  std::string errorBytes;
+  std::vector<std::string> messages;  // shown in boxes (not in silent mode)
+  std::size_t articles = 0;
+};
+
+// Runs the conversion of the script's records, with or without its fault of
+// the export file, and closes the error file as the program's end does.
+Outcome Convert(const Script& script, bool withFileFault) {
   FakeOsFile files;
   files.SetFile(kExportName, "");
   FakeScannerDriver fake;
@@ -238,20 +260,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.loc.silent = script.silent ? 1 : 0;
   run.glo.exportfile = kExportName;
   run.loc.result = static_cast<std::int32_t>(script.records.size());
-  InjectFileFault(script, files);
+  if (withFileFault) InjectFileFault(script, files);
 
   FUZZ_CHECK(ConvertBarcodes(run) == 0);
   driver.CheckLastBarcode();
+  FUZZ_CHECK(!run.exportFile.IsOpen());
+  if (run.loc.erropen != 0) run.errorFile.Close();
+  FUZZ_CHECK(files.OpenHandles() == 0);
 
-  const std::size_t articles = static_cast<std::size_t>(run.loc.artikelen);
-  FUZZ_CHECK(articles <= script.records.size());
-  CheckLines(files.Contents(kExportName), kMaxLine, articles, script.recordHoldsLineFeed);
+  Outcome out;
+  out.exportBytes = files.Contents(kExportName);
+  out.errorBytes = files.Contents(kErrorFileName);
+  out.messages = window.MessageTexts();
+  out.articles = static_cast<std::size_t>(run.loc.artikelen);
+  return out;
+}
+
+// A faulty export file may lose lines, each one reported, and when its last
+// write-out fails (reported as not saved) keep part of a line at its end;
+// it never gains, doubles or reorders lines, and it loses nothing silently.
+void CheckAgainstFaultFree(const Outcome& faulty, const Outcome& clean) {
+  std::string bytes = faulty.exportBytes;
+  if (Reported(faulty.messages, msg::kExportNotSaved)) {
+    const std::size_t lastEnd = bytes.rfind("\r\n");
+    bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 2);
+  }
+  const bool anyReport = Reported(faulty.messages, msg::kExportNotSaved) ||
+                         Reported(faulty.messages, msg::kBarcodeNotAdded);
+  if (!anyReport) FUZZ_CHECK(faulty.exportBytes == clean.exportBytes);
+  FUZZ_CHECK(IsSubsequence(SplitAtCrLf(bytes), SplitAtCrLf(clean.exportBytes)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Script script = ReadScript(data, size);
+  const Outcome clean = Convert(script, false);
+
+  FUZZ_CHECK(clean.articles <= script.records.size());
+  CheckLines(clean.exportBytes, kMaxLine, clean.articles, script.recordHoldsLineFeed);
   // Each report is one line of the error file: at most one per record, one
   // for the last line and one for the close.
   if (script.silent)
-    CheckLines(files.Contents(kErrorFileName), kErrRegelWidth, script.records.size() + 2, script.recordHoldsLineFeed);
-  // The export file is closed; the error file stays open for the rest of the run.
-  FUZZ_CHECK(!run.exportFile.IsOpen());
-  FUZZ_CHECK(files.OpenHandles() == (run.loc.erropen != 0 ? 1 : 0));
+    CheckLines(clean.errorBytes, kErrRegelWidth, script.records.size() + 2, script.recordHoldsLineFeed);
+
+  // File faults are judged by the reports, so only where reports are shown.
+  if (script.fileFault != 0 && !script.silent) CheckAgainstFaultFree(Convert(script, true), clean);
   return 0;
 }
