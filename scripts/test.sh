@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the native unit tests (ASan + UBSan), the i686 Windows
+# Runs every test: the native unit tests (ASan + UBSan), a short run of the
+# fuzzers, the i686 Windows
 # build with its import check, and the x86_64 Windows build whose unit tests
 # and end-to-end tests run under Wine in Xvfb.
 set -euo pipefail
@@ -13,6 +14,9 @@ echo "== native: build and unit tests (ASan + UBSan)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
+
+echo "== fuzzers: command line, INI engine, barcode conversion (10 s each)"
+scripts/fuzz.sh 10
 
 echo "== win32 (i686): build, check the driver imports"
 cmake --preset win32 >/dev/null

@@ -1,6 +1,8 @@
 // Splitting of the command line into parameters.
 #include "cmdline.h"
 
+#include <algorithm>
+
 namespace {
 
 // Blanks of the command line: space, tab, LF, VT, FF, CR.
@@ -57,13 +59,20 @@ CommandLine CommandLine::FromLine(std::string_view line) {
 CommandLine CommandLine::FromArgs(int argc, const char* const* argv) {
   std::string line = "prog";
   for (int a = 1; a < argc; ++a) {
-    if (argv[a][0] == '\0') continue;  // "" would read as one quote character
-    line += " \"";
-    for (const char* p = argv[a]; *p; ++p) {
-      if (*p == '"') line += "\"\"";  // inside quotes, a quote is written twice
-      else line += *p;
+    std::string_view arg = argv[a];
+    if (arg.empty()) continue;  // "" would read as one quote character
+    // Quotes around the element only when it holds a separator: an element
+    // of quotes alone must stay unquoted, or the outer quotes would pair
+    // up with its own.
+    const bool needsQuotes =
+        arg.find_first_of(",/") != std::string_view::npos || std::any_of(arg.begin(), arg.end(), IsBelowBang);
+    line += ' ';
+    if (needsQuotes) line += '"';
+    for (char c : arg) {
+      if (c == '"') line += "\"\"";  // a quote is written twice, inside quotes or out
+      else line += c;
     }
-    line += '"';
+    if (needsQuotes) line += '"';
   }
   return FromLine(line);
 }

@@ -115,6 +115,13 @@ int FakeOsFile::WriteAt(Handle handle, std::uint64_t offset, const char* data, s
   return kFileOk;
 }
 
+int FakeOsFile::Truncate(Handle handle, std::uint64_t length) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return 6;
+  files_[it->second].resize(static_cast<std::size_t>(length), '\0');
+  return kFileOk;
+}
+
 int FakeOsFile::Flush(Handle handle) {
   ++flushCalls_;
   if (handles_.count(handle) == 0) return 6;

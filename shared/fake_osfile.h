@@ -83,6 +83,7 @@ class FakeOsFile : public OsFile {
   int Size(Handle handle, std::uint64_t* size) override;
   int WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
               std::size_t* written) override;
+  int Truncate(Handle handle, std::uint64_t length) override;
   int Flush(Handle handle) override;
   int CloseFile(Handle handle) override;
 

@@ -40,6 +40,9 @@ class OsFile {
   virtual int WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
                       std::size_t* written) = 0;
 
+  // Cuts the open file to `length` bytes. Returns 0 or an error code.
+  virtual int Truncate(Handle handle, std::uint64_t length) = 0;
+
   // Asks the OS to put the file's data on disk. Returns 0 or an error code.
   virtual int Flush(Handle handle) = 0;
 

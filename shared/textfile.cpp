@@ -134,7 +134,13 @@ void TextFile::Close() {
   // Every step runs even after an earlier one failed, so the handle is
   // always released; the first failure is what Close reports, because a
   // file whose last lines did not reach the disk is not a saved file.
-  int code = WriteOutBuffer() ? kFileOk : kAccessDenied;
+  int code = kFileOk;
+  if (!WriteOutBuffer()) {
+    // The last lines did not reach the file, and will not: cut away any
+    // part of them a short write left, so the file ends with a whole line.
+    code = kAccessDenied;
+    os_.Truncate(handle_, bufferPosition_);
+  }
   int flushCode = os_.Flush(handle_);
   if (code == kFileOk) code = flushCode;
   int closeCode = os_.CloseFile(handle_);

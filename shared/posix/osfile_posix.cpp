@@ -156,6 +156,11 @@ class PosixOsFile : public OsFile {
     return kFileOk;
   }
 
+  int Truncate(Handle handle, std::uint64_t length) override {
+    if (ftruncate(static_cast<int>(handle), static_cast<off_t>(length)) == 0) return kFileOk;
+    return FileErrorFromErrno(errno, "", false);
+  }
+
   int Flush(Handle handle) override {
     return fsync(static_cast<int>(handle)) == 0 ? kFileOk : FileErrorFromErrno(errno, "", false);
   }

@@ -125,6 +125,14 @@ class Win32OsFile : public OsFile {
     return kFileOk;
   }
 
+  int Truncate(Handle handle, std::uint64_t length) override {
+    LONG high = static_cast<LONG>(length >> 32);
+    SetLastError(ERROR_SUCCESS);
+    DWORD low = SetFilePointer(ToWin32(handle), static_cast<LONG>(length & 0xFFFFFFFFu), &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return LastFileError();
+    return SetEndOfFile(ToWin32(handle)) ? kFileOk : LastFileError();
+  }
+
   int Flush(Handle handle) override { return FlushFileBuffers(ToWin32(handle)) ? kFileOk : LastFileError(); }
 
   int CloseFile(Handle handle) override { return CloseHandle(ToWin32(handle)) ? kFileOk : LastFileError(); }

@@ -58,11 +58,14 @@ TEST(CommandLine, ParameterOutOfRangeIsEmpty) {
 }
 
 TEST(CommandLine, EachArgvElementIsOneParameter) {
-  const char* argv[] = {"/usr/bin/scan", "/tmp/my dir/out.txt", "a,b", "say \"x\"", "/DELETE"};
-  CommandLine cl = CommandLine::FromArgs(5, argv);
-  ASSERT_EQ(cl.Count(), 4);
+  const char* argv[] = {"/usr/bin/scan", "/tmp/my dir/out.txt", "a,b", "say \"x\"", "/DELETE", "\"", "\"\"", "\" /"};
+  CommandLine cl = CommandLine::FromArgs(8, argv);
+  ASSERT_EQ(cl.Count(), 7);
   EXPECT_EQ(cl.Parameter(1), "/tmp/my dir/out.txt");
   EXPECT_EQ(cl.Parameter(2), "a,b");
   EXPECT_EQ(cl.Parameter(3), "say \"x\"");
   EXPECT_TRUE(cl.HasSwitch("/DELETE"));
+  EXPECT_EQ(cl.Parameter(5), "\"");
+  EXPECT_EQ(cl.Parameter(6), "\"\"");
+  EXPECT_EQ(cl.Parameter(7), "\" /");
 }

@@ -438,7 +438,7 @@ TEST_F(FakeFileTest, CloseReportsWhatKeptTheDataFromTheDisk) {
     std::string disk;
   } cases[] = {
       {"final write-out fails", [](FakeOsFile& os) { os.FailWrite(1, 112); }, 5, ""},
-      {"final write-out is short", [](FakeOsFile& os) { os.ShortWrite(1, 3); }, 5, "ONE"},
+      {"final write-out is short", [](FakeOsFile& os) { os.ShortWrite(1, 3); }, 5, ""},
       {"flush fails", [](FakeOsFile& os) { os.FailFlush(112); }, 112, "ONE\r\n"},
   };
   for (const Case& c : cases) {
@@ -456,6 +456,15 @@ TEST_F(FakeFileTest, CloseReportsWhatKeptTheDataFromTheDisk) {
     file_.Close();
     ExpectError(37, "File Not Open");
   }
+}
+
+TEST_F(FakeFileTest, ShortFinalWriteOutLeavesOnlyWholeLines) {
+  AddFullLines(1, 40);  // lines 1 to 30 were written out when line 31 came
+  ASSERT_EQ(Disk(), FullLines(30));
+  os_.ShortWrite(1, 50);
+  file_.Close();
+  ExpectError(5, "Access Denied");
+  EXPECT_EQ(Disk(), FullLines(30));
 }
 
 TEST_F(FakeFileTest, FullDiskIsReportedAtEveryAddAndAtClose) {
