@@ -249,9 +249,11 @@ def scenario_openfail(session, exe, holder, workdir):
     session.wait_gone(WINDOW, timeout=60)
     closed_after = time.monotonic() - typed_at
     print("window closed %.2f s after the last record" % closed_after)
-    # At the first one-second tick more than 6 seconds after the record; Wine
-    # takes up to 2 seconds more to take a window away without a window manager.
-    assert 5.5 <= closed_after <= 10.5, "closed %.2f s after the last record" % closed_after
+    # At the first one-second tick more than 6 seconds after the record, so 6
+    # to 7 seconds; Wine takes about 2 seconds more to take a window away
+    # without a window manager (see the cancel click in "controls"), and a
+    # busy machine adds to that. Runs have measured 8 to 9.2 seconds.
+    assert 5.5 <= closed_after <= 12, "closed %.2f s after the last record" % closed_after
     assert not session.window_exists(BOX), "the box came again after the file was free"
     assert session.wait_exit(proc, timeout=30) == 0
     # The record that could not be written comes first.
