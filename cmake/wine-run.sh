@@ -1,4 +1,4 @@
 #!/bin/sh
-# Runs a Windows test program under 64-bit Wine, quietly.
+# Runs a Windows test program under Wine (64- or 32-bit, as the program is), quietly.
 export WINEDEBUG=${WINEDEBUG:--all}
 exec wine "$@"

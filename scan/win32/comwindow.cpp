@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "resource.h"
+#include "win32/programicon.h"
 #include "win32/showmessage.h"
 
 namespace {
@@ -98,6 +99,7 @@ INT_PTR CALLBACK ComWindow::DialogProc(HWND dialog, UINT message, WPARAM, LPARAM
 
 void ComWindow::OnInitDialog(HWND dialog) {
   dialog_ = dialog;
+  SetProgramIcon(dialog);
   HDC screen = GetDC(nullptr);
   const int height = -MulDiv(kPromptPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
   ReleaseDC(nullptr, screen);

@@ -18,6 +18,10 @@ Inside a Wine virtual desktop (start(..., desktop="shot,1024x768")) the
 program windows are children of the window "shot - Wine desktop"; they are
 found by name all the same, and show their title bars and frames.
 Screenshots go to $E2E_SHOT_DIR, or else to the workdir.
+
+program(path) names the program under test: the one the build made, or the
+one of the same name in $COLLECT_PROGRAM_DIR, so the same scenarios can test
+the programs of a release package.
 """
 
 import ctypes
@@ -110,6 +114,18 @@ def _is_user_program(cmdline):
     if not argv0.endswith(b".exe") or b"\\" not in argv0:
         return False
     return b"\\windows\\" not in argv0
+
+
+def program(built_path):
+    """The program under test: built_path as the build made it, or, when the
+    environment variable COLLECT_PROGRAM_DIR names a folder (the programs
+    unpacked from a release package, say), the program of the same name
+    there. Either way an absolute path that must exist."""
+    folder = os.environ.get("COLLECT_PROGRAM_DIR")
+    path = os.path.join(folder, os.path.basename(built_path)) if folder else built_path
+    path = os.path.abspath(path)
+    assert os.path.isfile(path), "program to test not found: %s" % path
+    return path
 
 
 def _wine_lock_path():

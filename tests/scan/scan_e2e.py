@@ -297,4 +297,4 @@ def main(exe, scenario):
 
 
 if __name__ == "__main__":
-    main(os.path.abspath(sys.argv[1]), sys.argv[2])
+    main(wintest.program(sys.argv[1]), sys.argv[2])

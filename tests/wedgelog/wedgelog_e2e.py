@@ -295,7 +295,7 @@ def main(argv):
     if len(argv) != 4 or argv[1] not in SCENARIOS:
         print(__doc__)
         return 2
-    name, exe, holder = argv[1], os.path.abspath(argv[2]), os.path.abspath(argv[3])
+    name, exe, holder = argv[1], wintest.program(argv[2]), os.path.abspath(argv[3])
     workdir = os.path.abspath("e2e_" + name)
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)

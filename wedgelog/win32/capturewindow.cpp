@@ -3,10 +3,12 @@
 // button with its red cross.
 #include "capturewindow.h"
 
+#include <algorithm>
 #include <string>
 
 #include "main.h"
 #include "resource.h"
+#include "win32/programicon.h"
 #include "win32/showmessage.h"
 #include "systemclock.h"
 
@@ -16,8 +18,7 @@ namespace {
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerMilliseconds = 1000;
 constexpr int kLineMaxChars = 128;
-constexpr int kCrossIconSize = 16;
-constexpr int kCrossTextGap = 4;
+constexpr int kCrossTextGap = 4;  // pixels beside a 16-pixel cross; grows with it
 
 // Work that must wait until the focus or activation change that caused it is
 // over: moving the focus from inside a focus change confuses the dialog.
@@ -65,23 +66,34 @@ struct WindowState {
   SystemClock clock;
   Main main;
   HICON cross = nullptr;
+  int crossSize = 16;
   WNDPROC cancelProc = nullptr;
 };
 
 WindowState* StateOf(HWND dialog) { return reinterpret_cast<WindowState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
-// Sizes a static text to fit its text in the dialog font.
+// Sizes a static text to fit its text: measured in the control's own font
+// by the same routine the control draws with, on one line (the control
+// would wrap a text one pixel too narrow, and lose its last word). It never
+// reaches past the window's client area.
 void FitToText(HWND dialog, int id) {
   HWND control = GetDlgItem(dialog, id);
   char text[256] = {};
-  int length = GetWindowTextA(control, text, sizeof text);
+  GetWindowTextA(control, text, sizeof text);
   HDC dc = GetDC(control);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
-  SIZE size = {};
-  GetTextExtentPoint32A(dc, text, length, &size);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  RECT need = {};
+  DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(control, dc);
-  SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+  RECT client;
+  GetClientRect(dialog, &client);
+  LONG width = std::min(need.right, client.right - place.left);
+  SetWindowPos(control, nullptr, 0, 0, width, need.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The line field gets a plain one-pixel border instead of the sunken edge
@@ -122,7 +134,8 @@ LRESULT CALLBACK CancelButtonProc(HWND button, UINT message, WPARAM wParam, LPAR
   return result;
 }
 
-void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross) {
+// The cross has the system's small icon size, which grows with the DPI.
+void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross, int crossSize) {
   RECT frame = item.rcItem;
   bool pushed = (item.itemState & ODS_SELECTED) != 0;
   DrawFrameControl(item.hDC, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
@@ -137,13 +150,14 @@ void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross) {
   int shift = pushed ? 1 : 0;
   int width = item.rcItem.right - item.rcItem.left;
   int height = item.rcItem.bottom - item.rcItem.top;
-  int left = item.rcItem.left + (width - (kCrossIconSize + kCrossTextGap + textSize.cx)) / 2 + shift;
-  int iconTop = item.rcItem.top + (height - kCrossIconSize) / 2 + shift;
+  int gap = MulDiv(kCrossTextGap, crossSize, 16);
+  int left = item.rcItem.left + (width - (crossSize + gap + textSize.cx)) / 2 + shift;
+  int iconTop = item.rcItem.top + (height - crossSize) / 2 + shift;
   int textTop = item.rcItem.top + (height - textSize.cy) / 2 + shift;
-  DrawIconEx(item.hDC, left, iconTop, cross, kCrossIconSize, kCrossIconSize, 0, nullptr, DI_NORMAL);
+  DrawIconEx(item.hDC, left, iconTop, cross, crossSize, crossSize, 0, nullptr, DI_NORMAL);
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-  TextOutA(item.hDC, left + kCrossIconSize + kCrossTextGap, textTop, text, length);
+  TextOutA(item.hDC, left + crossSize + gap, textTop, text, length);
   SelectObject(item.hDC, old);
 
   if (item.itemState & ODS_FOCUS) {
@@ -157,8 +171,10 @@ void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross) {
 void StartWindow(HWND dialog, WindowState* state) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
   state->window.Attach(dialog);
+  SetProgramIcon(dialog);
+  state->crossSize = GetSystemMetrics(SM_CXSMICON);
   state->cross = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_CANCELCROSS),
-                                               IMAGE_ICON, kCrossIconSize, kCrossIconSize, 0));
+                                               IMAGE_ICON, state->crossSize, state->crossSize, 0));
   HWND cancel = GetDlgItem(dialog, IDC_CANCEL);
   state->cancelProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(cancel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CancelButtonProc)));
@@ -239,7 +255,9 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (GetActiveWindow() != dialog) state->main.LostActivation();
       return TRUE;
     case WM_DRAWITEM:
-      if (wParam == IDC_CANCEL) DrawCancelButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), state->cross);
+      if (wParam == IDC_CANCEL) {
+        DrawCancelButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), state->cross, state->crossSize);
+      }
       return TRUE;
     case WM_QUERYENDSESSION:
       SetWindowLongPtrA(dialog, DWLP_MSGRESULT, state->main.EndSessionQuery() ? TRUE : FALSE);

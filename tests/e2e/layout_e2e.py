@@ -1,0 +1,150 @@
+"""Every window and box of scan.exe and wedgelog.exe at one screen DPI
+(96, 144 or 192): each static text shows its whole text, as layout_probe.exe
+measures it on the same desktop, and a screenshot of each is saved. The
+DPI is Wine's LogPixels setting, restored when the test ends.
+
+Usage: layout_e2e.py DPI SCAN_EXE WEDGELOG_EXE LAYOUT_PROBE_EXE"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import wintest
+
+DESKTOP = "layout,1600x1200"
+SCREEN = "1600x1200x24"
+SCAN_WINDOW = "Communicatie met barcode-scanner"
+SCAN_CAPTION = "1-knop scanner"
+WEDGELOG_WINDOW = "Uitlezen Datacollector"
+WEDGELOG_CAPTION = "Uitlezen DC"
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+
+
+def wine_reg(session, *args):
+    return subprocess.run(["wine", "reg"] + list(args), env=session.env(), capture_output=True, text=True,
+                          timeout=60)
+
+
+def set_dpi(session, dpi):
+    """Sets LogPixels; returns the value it had (None when it had none)."""
+    query = wine_reg(session, "query", DESKTOP_KEY, "/v", "LogPixels")
+    old = None
+    for line in query.stdout.splitlines():
+        if "LogPixels" in line:
+            old = int(line.split()[-1], 0)
+    result = wine_reg(session, "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    assert result.returncode == 0, "could not set LogPixels: %s" % result.stderr
+    return old
+
+
+def restore_dpi(session, old):
+    if old is None:
+        wine_reg(session, "delete", DESKTOP_KEY, "/v", "LogPixels", "/f")
+    else:
+        wine_reg(session, "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(old), "/f")
+
+
+def check_layout(session, probe, caption, font, name, shot=True):
+    """Runs the probe on the program's desktop against the window `caption`;
+    fails unless every static text of it fits. Saves a screenshot first,
+    unless shot is False (taken already)."""
+    shot = session.screenshot("%s.png" % name) if shot else "taken before"
+    report = os.path.join(session.workdir, "%s.txt" % name)
+    session.start(probe, args=[caption, font, report], desktop=DESKTOP)
+    session.wait_file(report, timeout=60)
+    with open(report) as f:
+        text = f.read()
+    print(text.rstrip())
+    print("screenshot:", shot)
+    last = text.rstrip().splitlines()[-1]
+    assert last.endswith(" 0 cut") and not last.startswith("0 texts"), \
+        "%s: a text of \"%s\" is cut or missing (%s)" % (name, caption, shot)
+
+
+def press_ok(session, caption):
+    """Presses Enter in the box `caption` until it has gone."""
+    for _ in range(4):
+        boxes = session.find_windows(caption)
+        if not boxes:
+            return
+        session.focus(boxes[0])
+        session.key("Return")
+        try:
+            session.wait_for(lambda: boxes[0] not in session.find_windows(caption), 5, "box to close")
+            return
+        except AssertionError:
+            pass
+    raise AssertionError("box \"%s\" did not close" % caption)
+
+
+def scan_layout(session, exe, probe, workdir, dpi):
+    """The progress window while the ports are probed (the box that says no
+    scanner answers covers it later), then that box."""
+    folder = os.path.join(workdir, "scan")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "scan.ini"), "w") as f:
+        f.write("[Scanner]\r\nDevice=CS1504\r\nPort=1\r\nWindow=1\r\n")
+    with open(os.path.join(folder, "scanner.sim"), "w") as f:
+        f.write("model CS1504\nport none\n")
+    proc = session.start(exe, cwd=folder, desktop=DESKTOP)
+    session.wait_window(SCAN_WINDOW, timeout=60)
+    print("screenshot:", session.screenshot("scan_window_%d.png" % dpi))
+    session.wait_window(SCAN_CAPTION, timeout=60)
+    time.sleep(1)  # the box is painted
+    check_layout(session, probe, SCAN_WINDOW, "MS Sans Serif,9", "scan_window_%d" % dpi, shot=False)
+    check_layout(session, probe, SCAN_CAPTION, "message", "scan_box_%d" % dpi)
+    while proc.poll() is None:
+        if session.find_windows(SCAN_CAPTION):
+            press_ok(session, SCAN_CAPTION)
+        time.sleep(0.1)
+
+
+def wedgelog_layout(session, exe, probe, workdir, dpi):
+    """The capture window, then the box that says the export file cannot be
+    made (its folder does not exist). The window closes by itself 6 seconds
+    after the last line."""
+    folder = os.path.join(workdir, "wedgelog")
+    os.makedirs(folder)
+    proc = session.start(exe, args=["geen map\\export.txt"], cwd=folder, desktop=DESKTOP)
+    window = session.wait_window(WEDGELOG_WINDOW, timeout=60)
+    time.sleep(1)
+    check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_%d" % dpi)
+    session.focus(window)
+    session.type("8711234567890\r2\r")
+    time.sleep(1)
+    if not session.find_windows(WEDGELOG_CAPTION):
+        # A failure may show in the window first; the box comes when the
+        # window closes, 6 seconds after the last line.
+        check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_failure_%d" % dpi)
+    session.wait_window(WEDGELOG_CAPTION, timeout=30)
+    time.sleep(1)
+    check_layout(session, probe, WEDGELOG_CAPTION, "message", "wedgelog_box_%d" % dpi)
+    deadline = time.monotonic() + 60
+    while proc.poll() is None:
+        assert time.monotonic() < deadline, "wedgelog did not end"
+        if session.find_windows(WEDGELOG_CAPTION):
+            press_ok(session, WEDGELOG_CAPTION)
+        time.sleep(0.2)
+
+
+def main(dpi, scan_exe, wedgelog_exe, probe):
+    workdir = os.path.abspath("e2e_layout_%d" % dpi)
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    with wintest.Session(workdir, screen=SCREEN) as session:
+        old = set_dpi(session, dpi)
+        try:
+            scan_layout(session, scan_exe, probe, workdir, dpi)
+            wedgelog_layout(session, wedgelog_exe, probe, workdir, dpi)
+        finally:
+            restore_dpi(session, old)
+    print("PASS layout at %d DPI" % dpi)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    main(int(sys.argv[1]), wintest.program(sys.argv[2]), wintest.program(sys.argv[3]),
+         os.path.abspath(sys.argv[4]))
