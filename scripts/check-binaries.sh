@@ -30,19 +30,19 @@ check() {
   checked=$((checked + 1))
 }
 
-for exe in "$dir"/scan/scan.exe; do
-  [ -f "$exe" ] || { echo "FAIL: $exe missing"; fail=1; continue; }
+exe="$dir/scan/scan.exe"
+if [ -f "$exe" ]; then
   check "$exe" yes
   imports=$("$objdump" -p "$exe")
   for f in csp2Init csp2ReadData csp2GetPacket csp2ClearData csp2Restore \
            cspInit cspReadData cspGetBarcode cspClearBarCodes cspRestore cspPowerDown; do
     grep -qE "^\s+[0-9a-f]+\s+[0-9]+\s+$f\$" <<<"$imports" || { echo "FAIL: $exe does not import $f"; fail=1; }
   done
-done
-for exe in "$dir"/wedgelog/wedgelog.exe; do
-  [ -f "$exe" ] || { echo "FAIL: $exe missing"; fail=1; continue; }
-  check "$exe" no
-done
+else
+  echo "FAIL: $exe missing"; fail=1
+fi
+exe="$dir/wedgelog/wedgelog.exe"
+if [ -f "$exe" ]; then check "$exe" no; else echo "FAIL: $exe missing"; fail=1; fi
 
 [ $fail -eq 0 ] && echo "binaries ok: $checked programs statically linked, driver imports undecorated"
 exit $fail

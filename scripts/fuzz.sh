@@ -26,7 +26,7 @@ fi
 
 cd "$root"
 [ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
-cmake --build build/fuzz --target "${targets[@]}"
+cmake --build --preset fuzz --target "${targets[@]}"
 
 work="$root/build/fuzz/work"
 status=0

@@ -12,9 +12,14 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export WINEDEBUG=-all
 jobs=$(nproc)
+# Every build of the test command treats a compiler warning as an error.
+werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+
+echo "== shell scripts: shellcheck"
+shellcheck .ci/run scripts/*.sh simscanner/*.sh cmake/*.sh
 
 echo "== native: build and unit tests (ASan + UBSan)"
-cmake --preset native >/dev/null
+cmake --preset native "$werror" >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
@@ -22,13 +27,13 @@ echo "== fuzzers: command line, INI engine, barcode conversion (10 s each)"
 scripts/fuzz.sh 10
 
 echo "== win64 (x86_64): build, unit and end-to-end tests under Wine"
-cmake --preset win64 >/dev/null
+cmake --preset win64 "$werror" >/dev/null
 cmake --build --preset win64 -j"$jobs"
 scripts/check-binaries.sh build/win64 x86_64-w64-mingw32-objdump
 ctest --preset win64
 
 echo "== win32 (i686): build, unit and end-to-end tests under 32-bit Wine"
-cmake --preset win32 >/dev/null
+cmake --preset win32 "$werror" >/dev/null
 cmake --build --preset win32 -j"$jobs"
 scripts/check-binaries.sh build/win32 i686-w64-mingw32-objdump
 simscanner/check_bindings.sh i686-w64-mingw32-objdump build/win32/simscanner
