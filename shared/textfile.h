@@ -61,6 +61,10 @@ class TextFile {
 
   bool IsOpen() const { return open_; }
 
+  // Lines added since the last write-out that reached the file: they are
+  // lost when the file is closed and its final write-out fails.
+  std::size_t BufferedLines() const { return bufferedLines_; }
+
  private:
   int ResolveName(std::string* fullPath);
   bool WriteOutBuffer();
@@ -73,6 +77,7 @@ class TextFile {
   std::uint64_t appendPosition_ = 0;  // length at Open plus every byte added since
   std::uint64_t bufferPosition_ = 0;  // file offset of buffer_[0]
   std::vector<char> buffer_;
+  std::size_t bufferedLines_ = 0;
   std::size_t bufferCapacity_ = 0;
 };
 
