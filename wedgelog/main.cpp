@@ -1,5 +1,6 @@
 // The capture window's behaviour: taking lines, writing records, opening the
-// export file lazily, and the inactivity limits.
+// export file lazily, keeping records the file refused, and the inactivity
+// limits.
 #include "main.h"
 
 #include <string>
@@ -10,7 +11,7 @@ Main::Main(Program& program, WedgeWindow& window, Clock& clock)
     : program_(program), window_(window), clock_(clock) {}
 
 void Main::WindowStart() {
-  loc.laatste = clock_.TimeOfDay();
+  loc.laatste = clock_.Ticks();
   loc.wacht1 = kWaitBeforeFirstLine;
   loc.wacht2 = kWaitWhileReceiving;
   window_.FocusLine();
@@ -31,6 +32,13 @@ void Main::LineSelected() {
 }
 
 bool Main::EndSessionQuery() { return true; }
+
+// Not held back by a running handler: the session ends whatever we are doing,
+// and no handler of ours waits for the user any more.
+void Main::SessionEnds() {
+  if (!closed_) CloseWindow();
+  program_.FinishExportFile();
+}
 
 void Main::RunStep(void (Main::*step)()) {
   if (busy_ || closed_) return;
@@ -68,7 +76,7 @@ void Main::MeasureLine() {
   window_.FocusLine();
   if (loc.lengte > 0) {
     loc.eerste = 0;
-    loc.laatste = clock_.TimeOfDay();
+    loc.laatste = clock_.Ticks();
   }
 }
 
@@ -87,22 +95,48 @@ void Main::WriteRecord() {
   AddRecord(regel);
   loc.code.Blank();
   loc.stuks.Blank();
-  loc.laatste = clock_.TimeOfDay();
+  loc.laatste = clock_.Ticks();
   window_.FocusLine();
 }
 
-// Adds the record to the export file. While the file would not open, the
-// record waits with the others that could not be written; the first add
-// after a successful open writes them all, oldest first.
+// Adds the record to the export file behind the records kept back before
+// it, so the file always holds them in the order they were typed.
 void Main::AddRecord(const FixedText<kRecordWidth>& regel) {
-  unwritten_.push_back(regel);
-  if (loc.geopend != 1) return;
-  for (const FixedText<kRecordWidth>& record : unwritten_) program_.bcf.Add(record.View());
-  unwritten_.clear();
+  program_.unwritten.push_back(regel);
+  WriteKeptRecords();
+}
+
+// Writes the kept records, oldest first, when the file is open. A refused
+// write keeps that record and all after it for the next try, and says so in
+// the window; once all are written the window shows its instructions again.
+void Main::WriteKeptRecords() {
+  if (loc.geopend != 1) return;  // OpenExportFile has shown why
+  if (program_.WriteUnwritten() != 0) {
+    ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotSaved));
+    return;
+  }
+  ShowProblem("");
+}
+
+// A record waits no longer than one tick for a file that came free or a
+// disk that has room again, also when the collector has stopped typing.
+void Main::RetryKeptRecords() {
+  if (program_.unwritten.empty()) return;
+  OpenExportFile();
+  WriteKeptRecords();
+}
+
+// The trouble goes into the window's own texts: a box would take the
+// keyboard, and the collector's next line would go to it instead of the
+// line field.
+void Main::ShowProblem(const std::string& text) {
+  if (text == problem_) return;
+  problem_ = text;
+  window_.ShowProblem(text);
 }
 
 // Makes (or empties) and opens the export file before the first record of
-// the run; after a failure, every later record tries again.
+// the run; after a failure, every later record and timer tick tries again.
 void Main::OpenExportFile() {
   if (loc.geopend == 1) return;
   program_.glo.bestand = program_.parameter1;
@@ -113,13 +147,13 @@ void Main::OpenExportFile() {
     loc.geopend = 1;
     return;
   }
-  window_.ShowMessage(ExportFileMessage(program_.glo.bestand, msg::kNotOpened), msg::kWedgeCaption,
-                      MessageIcon::Error);
+  ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotOpened));
 }
 
 void Main::InactivityTest() {
-  std::int32_t limit = loc.eerste == 1 ? loc.wacht1 : loc.wacht2;
-  if (ElapsedSince(loc.laatste, clock_.TimeOfDay()) > limit) CloseWindow();
+  RetryKeptRecords();
+  std::int64_t limit = loc.eerste == 1 ? loc.wacht1 : loc.wacht2;
+  if (clock_.Ticks() - loc.laatste > limit) CloseWindow();
 }
 
 void Main::GiveFocusToLine() { window_.FocusLine(); }
@@ -133,10 +167,6 @@ void Main::ReturnToTop() {
 void Main::CloseWindow() {
   closed_ = true;
   window_.Close();
-}
-
-std::int32_t ElapsedSince(std::int32_t since, std::int32_t now) {
-  return (now - since + kHundredthsPerDay) % kHundredthsPerDay;
 }
 
 }  // namespace wedgelog

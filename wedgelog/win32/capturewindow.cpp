@@ -8,7 +8,6 @@
 #include "main.h"
 #include "resource.h"
 #include "win32/showmessage.h"
-#include "systemclock.h"
 
 namespace wedgelog {
 namespace {
@@ -28,10 +27,19 @@ constexpr UINT WM_APP_LOSTACTIVATION = WM_APP + 4;
 
 bool LeftButtonDown() { return (GetKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
+// The colour of trouble with the export file shown in the window.
+constexpr COLORREF kProblemColour = RGB(192, 0, 0);
+
 // WedgeWindow over the dialog's controls.
 class CaptureWindow : public WedgeWindow {
  public:
-  void Attach(HWND dialog) { dialog_ = dialog; }
+  void Attach(HWND dialog) {
+    dialog_ = dialog;
+    instruction1_ = ControlText(IDC_STRING1);
+    instruction2_ = ControlText(IDC_STRING2);
+    AddStyle(IDC_STRING1, SS_PATHELLIPSIS);
+    AddStyle(IDC_STRING2, SS_ENDELLIPSIS);
+  }
   HWND Line() const { return GetDlgItem(dialog_, IDC_REGEL); }
 
   std::string LineText() override {
@@ -42,6 +50,8 @@ class CaptureWindow : public WedgeWindow {
   void SetLineText(std::string_view text) override { SetWindowTextA(Line(), std::string(text).c_str()); }
   void FocusLine() override { SendMessageA(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Line()), TRUE); }
   void MarkLineChanged() override { SendMessageA(Line(), EM_SETMODIFY, TRUE, 0); }
+  void ShowProblem(std::string_view text) override;
+  bool ShowsProblem() const { return showsProblem_; }
   void BringToTop() override {
     SetWindowPos(dialog_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     BringWindowToTop(dialog_);
@@ -55,14 +65,27 @@ class CaptureWindow : public WedgeWindow {
   }
 
  private:
+  std::string ControlText(int id) const {
+    char text[256] = {};
+    int length = GetDlgItemTextA(dialog_, id, text, sizeof text);
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+  }
+  void SetStatic(int id, const std::string& text);
+  void AddStyle(int id, LONG_PTR style) const {
+    HWND control = GetDlgItem(dialog_, id);
+    SetWindowLongPtrA(control, GWL_STYLE, GetWindowLongPtrA(control, GWL_STYLE) | style);
+  }
+
   HWND dialog_ = nullptr;
+  std::string instruction1_;
+  std::string instruction2_;
+  bool showsProblem_ = false;
 };
 
 // Everything one run of the window needs; reached through the dialog's user data.
 struct WindowState {
-  WindowState(Program& program) : main(program, window, clock) {}
+  WindowState(Program& program) : main(program, window, SystemClock()) {}
   CaptureWindow window;
-  SystemClock clock;
   Main main;
   HICON cross = nullptr;
   WNDPROC cancelProc = nullptr;
@@ -82,6 +105,42 @@ void FitToText(HWND dialog, int id) {
   SelectObject(dc, old);
   ReleaseDC(control, dc);
   SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The trouble takes the place of the two instruction texts, one line each,
+// in red; the keyboard focus stays where it is. A text too long for the
+// window is shortened with "..." in the file's path, so the end of the
+// message stays readable.
+void CaptureWindow::ShowProblem(std::string_view text) {
+  showsProblem_ = !text.empty();
+  if (!showsProblem_) {
+    SetStatic(IDC_STRING1, instruction1_);
+    SetStatic(IDC_STRING2, instruction2_);
+    return;
+  }
+  std::string_view first = text.substr(0, text.find('|'));
+  std::string_view second = first.size() < text.size() ? text.substr(first.size() + 1) : std::string_view();
+  SetStatic(IDC_STRING1, std::string(first));
+  SetStatic(IDC_STRING2, std::string(second));
+}
+
+void CaptureWindow::SetStatic(int id, const std::string& text) {
+  HWND control = GetDlgItem(dialog_, id);
+  SetWindowTextA(control, text.c_str());
+  FitToText(dialog_, id);
+  // No wider than the window leaves right of the text's start.
+  RECT client;
+  RECT box;
+  GetClientRect(dialog_, &client);
+  GetWindowRect(control, &box);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&box), 2);
+  RECT margin = {0, 0, 4, 0};
+  MapDialogRect(dialog_, &margin);
+  LONG room = client.right - box.left - margin.right;
+  if (box.right - box.left > room) {
+    SetWindowPos(control, nullptr, 0, 0, room, box.bottom - box.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(dialog_, nullptr, TRUE);
 }
 
 // The line field gets a plain one-pixel border instead of the sunken edge
@@ -209,6 +268,15 @@ void OnCommand(HWND dialog, WindowState* state, int id, int code) {
   }
 }
 
+// The instruction texts turn red while they show trouble with the export file.
+INT_PTR ColourStatic(HWND dialog, WindowState* state, HDC dc, HWND control) {
+  if (!state->window.ShowsProblem()) return FALSE;
+  if (control != GetDlgItem(dialog, IDC_STRING1) && control != GetDlgItem(dialog, IDC_STRING2)) return FALSE;
+  SetTextColor(dc, kProblemColour);
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
 INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     StartWindow(dialog, reinterpret_cast<WindowState*>(lParam));
@@ -241,8 +309,15 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_DRAWITEM:
       if (wParam == IDC_CANCEL) DrawCancelButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), state->cross);
       return TRUE;
+    case WM_CTLCOLORSTATIC:
+      return ColourStatic(dialog, state, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_QUERYENDSESSION:
       SetWindowLongPtrA(dialog, DWLP_MSGRESULT, state->main.EndSessionQuery() ? TRUE : FALSE);
+      return TRUE;
+    case WM_ENDSESSION:
+      // Windows ends the process when this returns: the export file must be
+      // on disk and closed by then.
+      if (wParam) state->main.SessionEnds();
       return TRUE;
     case WM_DESTROY:
       EndWindow(dialog, state);
