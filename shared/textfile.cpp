@@ -131,6 +131,11 @@ void TextFile::Add(std::string_view record) {
   SetError(kFileOk);
 }
 
+void TextFile::WriteOut() {
+  if (!open_) return SetError(kFileNotOpen);
+  SetError(WriteOutBuffer() ? kFileOk : kAccessDenied);
+}
+
 void TextFile::Close() {
   if (!open_) return SetError(kFileNotOpen);
   // Every step runs even after an earlier one failed, so the handle is

@@ -54,6 +54,12 @@ class TextFile {
   // open; 5 when a write-out fails (the line is then not written).
   void Add(std::string_view record);
 
+  // Writes the buffered lines to the file now (whole lines, the same bytes
+  // a later write-out would write; no flush). Errors: 37 when not open; 5
+  // when the write-out fails (the lines stay buffered for the next Add,
+  // WriteOut or Close).
+  void WriteOut();
+
   // Writes out the buffer, flushes, closes. Errors: 37 when not open; the
   // write-out's or flush's code when the data did not reach the file (the
   // instance is closed all the same).

@@ -23,6 +23,7 @@ void Main::LineAccepted() { RunStep(&Main::MeasureLine); }
 void Main::CancelSelected() { RunStep(&Main::GiveFocusToLine); }
 void Main::CancelPressed() { RunStep(&Main::CloseWindow); }
 void Main::TimerTick() { RunStep(&Main::InactivityTest); }
+void Main::PauseTimerTick() { RunStep(&Main::WriteOutWhenPaused); }
 void Main::LostActivation() { RunStep(&Main::ReturnToTop); }
 
 // Only marks the field: harmless while a box is open, and the focus comes
@@ -154,6 +155,18 @@ void Main::InactivityTest() {
   RetryKeptRecords();
   std::int64_t limit = loc.eerste == 1 ? loc.wacht1 : loc.wacht2;
   if (clock_.Ticks() - loc.laatste > limit) CloseWindow();
+}
+
+// During a burst the buffer goes out in full 1 KiB writes as it fills; once
+// the collector pauses, what it holds goes too, so a crash or power cut
+// after the last line cannot take the records with it. A refused write-out
+// keeps the lines buffered and shows like any refused write; the next tick,
+// record or the close tries again.
+void Main::WriteOutWhenPaused() {
+  if (loc.geopend != 1 || !program_.unwritten.empty() || program_.bcf.BufferedLines() == 0) return;
+  if (clock_.Ticks() - loc.laatste < kPauseBeforeWriteOut) return;
+  program_.bcf.WriteOut();
+  ShowProblem(ErrorCode() == 0 ? std::string() : ExportFileMessage(program_.glo.bestand, msg::kNotSaved));
 }
 
 void Main::GiveFocusToLine() { window_.FocusLine(); }

@@ -21,6 +21,10 @@ namespace wedgelog {
 inline constexpr std::int32_t kWaitBeforeFirstLine = 60000;  // 10 minutes
 inline constexpr std::int32_t kWaitWhileReceiving = 600;     // 6 seconds
 
+// A pause of the collector this long (hundredths of a second) puts the lines
+// waiting in the export file's write buffer on disk.
+inline constexpr std::int32_t kPauseBeforeWriteOut = 100;  // 1 second
+
 // Main's local data.
 struct LocalData {
   FixedText<128> regel;       // LOC:REGEL: text of the line field
@@ -71,6 +75,11 @@ class Main {
   // passed.
   void TimerTick();
 
+  // A short timer (a few times a second): when no line has come for
+  // kPauseBeforeWriteOut and lines wait in the export file's buffer, they are
+  // written out now instead of at the next full buffer or at the end.
+  void PauseTimerTick();
+
   // Another window took the activation: back to the top, topmost, focus in
   // the line field.
   void LostActivation();
@@ -102,6 +111,7 @@ class Main {
   void ShowProblem(const std::string& text);
   void OpenExportFile();
   void InactivityTest();
+  void WriteOutWhenPaused();
   void GiveFocusToLine();
   void ComeToTop();
   void ReturnToTop();

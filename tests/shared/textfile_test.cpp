@@ -488,6 +488,27 @@ TEST_F(FakeFileTest, BufferedLinesAreTheLinesNotYetWrittenOut) {
   EXPECT_EQ(file_.BufferedLines(), 0u);
 }
 
+TEST_F(FakeFileTest, WriteOutPutsTheBufferedLinesOnDiskNow) {
+  AddFullLines(1, 3);
+  EXPECT_EQ(Disk(), "");
+  os_.FailWrite(1, 112);
+  file_.WriteOut();
+  ExpectError(5, "Access Denied");
+  EXPECT_EQ(file_.BufferedLines(), 3u);  // kept for the next try
+  file_.WriteOut();
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(3));
+  EXPECT_EQ(file_.BufferedLines(), 0u);
+  file_.WriteOut();  // nothing buffered: no write at all
+  EXPECT_EQ(os_.WriteCalls(), 2);
+  AddFullLines(4, 5);
+  file_.Close();
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(5));
+  file_.WriteOut();
+  ExpectError(37, "File Not Open");
+}
+
 TEST_F(FakeFileTest, FullDiskIsReportedAtEveryAddAndAtClose) {
   os_.FailEveryWrite(112);
   AddFullLines(1, 30);  // still in the buffer

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fake_clock.h"
@@ -452,6 +453,7 @@ TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
       if (n % 10 == 0) {
         run.clock.Advance(100);
         run.main.TimerTick();
+        run.main.PauseTimerTick();
       }
     }
     std::size_t callsBeforeEnd = os.calls.size();
@@ -490,6 +492,96 @@ TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
         EXPECT_EQ(CountInBox(run.boxes[0].text), missing);
       }
     }
+  }
+}
+
+// When the collector pauses for a second, the records waiting in the write
+// buffer go to disk; the pause timer then writes nothing more until new
+// records wait.
+TEST(WedgelogPause, PauseOfASecondPutsTheBufferedRecordsOnDisk) {
+  FakeOsFile files;
+  WedgeRun run(files);
+  run.TypeAll(Pairs(1, 10));
+  run.clock.Advance(kPauseBeforeWriteOut - 1);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.WriteCalls(), 0);
+  EXPECT_EQ(files.Contents(kExport), "");
+  run.clock.Advance(1);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+  EXPECT_EQ(files.WriteCalls(), 1);
+  run.clock.Advance(kPauseBeforeWriteOut);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.WriteCalls(), 1);  // nothing new waits
+
+  // A pending article moves the pause on like any line.
+  run.TypeAll(Pairs(11, 12));
+  run.TypeAll({"PENDING-ARTICLE"});
+  run.clock.Advance(kPauseBeforeWriteOut - 1);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+  run.clock.Advance(1);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 12));
+  run.End();
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 12));
+  EXPECT_TRUE(run.window.messages.empty());
+}
+
+// At full typing speed the pause timer keeps firing but writes nothing of
+// its own: the export is written in the same full-buffer writes, and gives
+// the same bytes, as without it.
+TEST(WedgelogPause, BurstKeepsItsFullBufferWrites) {
+  auto burst = [](bool pauseTicks) {
+    FakeOsFile files;
+    WedgeRun run(files);
+    for (const std::string& line : Pairs(1, 300)) {
+      run.Type(line);
+      run.clock.Advance(2);  // a line every 20 ms
+      if (pauseTicks) run.main.PauseTimerTick();
+    }
+    int writesDuringBurst = files.WriteCalls();
+    run.End();
+    return std::make_pair(writesDuringBurst, files.Contents(kExport));
+  };
+  auto without = burst(false);
+  auto with = burst(true);
+  EXPECT_GE(without.first, 8);  // 300 lines of about 29 bytes: 1 KiB writes
+  EXPECT_EQ(with.first, without.first);
+  EXPECT_EQ(with.second, without.second);
+  EXPECT_EQ(with.second, PairLines(1, 300));
+}
+
+// A refused write-out at a pause is a refused write like any other: shown in
+// the window, the lines kept, the next try writes them; at the end the box
+// counts what never got through.
+TEST(WedgelogPause, RefusedWriteOutAtAPauseIsKeptAndShown) {
+  {
+    FakeOsFile files;
+    WedgeRun run(files);
+    run.TypeAll(Pairs(1, 10));
+    files.FailWrite(1, 112);
+    run.clock.Advance(kPauseBeforeWriteOut);
+    run.main.PauseTimerTick();
+    EXPECT_EQ(run.window.problem, kNotSavedText);
+    EXPECT_EQ(files.Contents(kExport), "");
+    run.main.PauseTimerTick();
+    EXPECT_EQ(run.window.problem, "");
+    EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+    run.End();
+    EXPECT_TRUE(run.window.messages.empty());
+  }
+  {
+    FakeOsFile files;
+    WedgeRun run(files);
+    run.TypeAll(Pairs(1, 10));
+    files.FailEveryWrite(112);
+    run.clock.Advance(kPauseBeforeWriteOut);
+    run.main.PauseTimerTick();
+    run.End();
+    ASSERT_EQ(run.window.messages.size(), 1u);
+    EXPECT_EQ(CountInBox(run.window.messages[0].text), 10u);
+    EXPECT_EQ(files.Contents(kExport), "");
   }
 }
 

@@ -14,14 +14,16 @@ controls  Tab and Shift+Tab out of the line field, a click on "Ok", a click on
           "Annuleer / Gereed" that closes at once and drops the pending article.
 openfail  "DCdownload.txt" held open by another program while the collector
           types: no box takes the keystrokes, every line is taken, and once
-          the file is free every record is written in order; no box at all.
+          the file is free every record is written in order, on disk as soon
+          as the collector pauses; no box at all.
 heldpastend  the file still held when the window closes: the box comes then,
           once; the file is left as the other program holds it.
 diskfull  the export file's disk is full for a moment while the collector
           types (a tiny tmpfs, mounted when the test runs as root; otherwise
           skipped with the reason): every record ends up in the file, no box.
-logoff    Windows ends the session while wedgelog waits with records typed:
-          the records are in the file when the process is gone.
+logoff    Windows ends the session while the collector sends, with records
+          still in the write buffer: they are in the file when the process is
+          gone.
 
 Exit status 0 means the scenario passed. Work files go to ./e2e_<scenario>;
 screenshots to $E2E_SHOT_DIR, or else there.
@@ -267,6 +269,11 @@ def scenario_openfail(session, exe, holder, workdir):
     assert session.wait_exit(holder_proc, timeout=30) == 0
     expected += type_pairs(session, 15, 16)
     typed_at = time.monotonic()
+    # The collector pauses: the records reach the disk while the window is
+    # still open, not only when it closes 6 seconds later.
+    export = os.path.join(workdir, DEFAULT_EXPORT)
+    session.wait_for(lambda: read(export) == expected, 6, "the records on disk during the pause")
+    assert session.window_exists(WINDOW), "the records reached the disk only at the close"
     session.wait_gone(WINDOW, timeout=60)
     closed_after = time.monotonic() - typed_at
     print("window closed %.2f s after the last record" % closed_after)
@@ -349,12 +356,21 @@ def scenario_logoff(session, exe, holder, workdir):
     del holder
     proc, _ = start_wedgelog(session, exe, workdir)
     expected = type_pairs(session, 1, 3)
-    session.type(typed(["PENDING-ARTICLE"]), delay_ms=0)  # dropped, as at any close
-    time.sleep(2)
-    assert session.window_exists(WINDOW)
-    ended = session.start("wineboot", args=["--end-session", "--kill"])
-    assert session.wait_exit(ended, timeout=60) == 0
-    session.wait_exit(proc, timeout=30)
+    # The collector goes on sending lines (dropped ones, 4 to 7 characters)
+    # with no pause of a second, so the records are still in the write buffer
+    # when Windows ends the session.
+    keys = subprocess.Popen(["xdotool", "type", "--delay", "60", "--", typed(["1234"] * 300)],
+                            env=session.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(2)
+        assert session.window_exists(WINDOW)
+        assert read(os.path.join(workdir, DEFAULT_EXPORT)) == b"", "written before the end of the session"
+        ended = session.start("wineboot", args=["--end-session", "--kill"])
+        assert session.wait_exit(ended, timeout=60) == 0
+        session.wait_exit(proc, timeout=30)
+    finally:
+        keys.kill()
+        keys.wait()
     assert_no_box(session, "at the end of the session")
     check_equal("export file", read(os.path.join(workdir, DEFAULT_EXPORT)), expected)
 

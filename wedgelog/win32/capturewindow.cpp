@@ -14,6 +14,10 @@ namespace {
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerMilliseconds = 1000;
+// Looks for a pause of the collector, to put the buffered records on disk soon
+// after it; a quarter second keeps that within 1.25 seconds of the last key.
+constexpr UINT_PTR kPauseTimerId = 2;
+constexpr UINT kPauseTimerMilliseconds = 250;
 constexpr int kLineMaxChars = 128;
 constexpr int kCrossIconSize = 16;
 constexpr int kCrossTextGap = 4;
@@ -58,6 +62,7 @@ class CaptureWindow : public WedgeWindow {
   }
   void Close() override {
     KillTimer(dialog_, kTimerId);
+    KillTimer(dialog_, kPauseTimerId);
     EndDialog(dialog_, 0);
   }
   int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
@@ -230,11 +235,13 @@ void StartWindow(HWND dialog, WindowState* state) {
   state->main.WindowStart();
   PlaceWindow(dialog);
   SetTimer(dialog, kTimerId, kTimerMilliseconds, nullptr);
+  SetTimer(dialog, kPauseTimerId, kPauseTimerMilliseconds, nullptr);
   PostMessageA(dialog, WM_APP_FIRSTDISPLAY, 0, 0);
 }
 
 void EndWindow(HWND dialog, WindowState* state) {
   KillTimer(dialog, kTimerId);
+  KillTimer(dialog, kPauseTimerId);
   SetWindowLongPtrA(GetDlgItem(dialog, IDC_CANCEL), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->cancelProc));
   if (state->cross) DestroyIcon(state->cross);
   state->cross = nullptr;
@@ -290,6 +297,7 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       return TRUE;
     case WM_TIMER:
       if (wParam == kTimerId) state->main.TimerTick();
+      if (wParam == kPauseTimerId) state->main.PauseTimerTick();
       return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) PostMessageA(dialog, WM_APP_LOSTACTIVATION, 0, 0);
