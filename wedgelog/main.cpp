@@ -26,8 +26,8 @@ void Main::TimerTick() { RunStep(&Main::InactivityTest); }
 void Main::PauseTimerTick() { RunStep(&Main::WriteOutWhenPaused); }
 void Main::LostActivation() { RunStep(&Main::ReturnToTop); }
 
-// Only marks the field: harmless while a box is open, and the focus comes
-// back to the field while our box is still closing.
+// Only marks the field: harmless while another handler runs, so it is not
+// held back like the others.
 void Main::LineSelected() {
   if (!closed_) window_.MarkLineChanged();
 }

@@ -378,8 +378,10 @@ TEST(WedgelogFile, ExportFileIsClosedBeforeTheSettings) {
 }
 
 // An OsFile over FakeOsFile that fails one chosen call of a run (counted
-// from 1 over every call), or that call and every later one (a failure that
-// lasts, as a disk that stays full). A failing close still lets the handle go.
+// from 1 over every call), or that call and every later call of its kind (a
+// failure that lasts: the disk stays full, the file stays held). A failing
+// write writes half its bytes first, as a disk that fills up does; a failing
+// close still lets the handle go.
 class FaultyOsFile : public OsFile {
  public:
   FaultyOsFile(FakeOsFile& files, int failAt, bool lasting) : files_(files), failAt_(failAt), lasting_(lasting) {}
@@ -395,7 +397,9 @@ class FaultyOsFile : public OsFile {
   int WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
               std::size_t* written) override {
     *written = 0;
-    return Fails("WriteAt") ? kCode : files_.WriteAt(handle, offset, data, length, written);
+    if (!Fails("WriteAt")) return files_.WriteAt(handle, offset, data, length, written);
+    files_.WriteAt(handle, offset, data, length / 2, written);
+    return kCode;
   }
   int Truncate(Handle handle, std::uint64_t length) override {
     return Fails("Truncate") ? kCode : files_.Truncate(handle, length);
@@ -414,11 +418,13 @@ class FaultyOsFile : public OsFile {
   bool Fails(const char* name) {
     calls.push_back(name);
     int n = static_cast<int>(calls.size());
-    return n == failAt_ || (lasting_ && failAt_ > 0 && n > failAt_);
+    if (n == failAt_) failing_ = name;
+    return n == failAt_ || (lasting_ && failing_ == name);
   }
   FakeOsFile& files_;
   int failAt_;
   bool lasting_;
+  std::string failing_;  // the kind of call that failed
 };
 
 // The closing box's count of records not saved.
@@ -430,7 +436,7 @@ std::size_t CountInBox(const std::string& text) {
 
 // A whole transfer of 60 records with timer ticks in between, repeated once
 // per OS call of the fault-free run with only that call failing, and once
-// more with that call and all after it failing. Every run must end normally,
+// more with that call and every later one of its kind failing. Every run must end normally,
 // leave the file closed holding whole lines, the first records in order and
 // nothing twice, and count every missing record in the closing box; a
 // single failure before the program end loses nothing and shows no box.
@@ -471,7 +477,7 @@ TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
   for (int failAt = 1; failAt <= callCount; ++failAt) {
     for (bool lasting : {false, true}) {
       SCOPED_TRACE("call " + std::to_string(failAt) + " (" + clean.calls[failAt - 1] + ")" +
-                   (lasting ? " and all after it" : " alone"));
+                   (lasting ? " and all later ones" : " alone"));
       Outcome run = transfer(failAt, lasting);
       EXPECT_EQ(run.openHandles, 0);
       EXPECT_EQ(run.closeCalls, 1);
