@@ -380,7 +380,8 @@ def scenario_logoff(session, exe, holder, workdir):
 
 def scenario_look(session, exe, holder, workdir):
     """Screenshots inside Wine's virtual desktop, where Wine draws the title
-    bar and frame: the window, then the open-failure box over it."""
+    bar and frame: the window, then the window telling that the export file
+    is held."""
     holder_proc, release_flag = hold_file(session, holder, workdir, DEFAULT_EXPORT)
     desktop = session.start(exe, cwd=workdir, desktop="shot,800x600")
     desk = session.wait_window("shot - Wine desktop", timeout=60)
@@ -389,8 +390,7 @@ def scenario_look(session, exe, holder, workdir):
     print("saved", session.screenshot("wedgelog_look_window.png"))
     session.type(typed(["8711234567890", "2"]), delay_ms=0)
     time.sleep(3)
-    print("saved", session.screenshot("wedgelog_look_box.png"))
-    session.key("Return")
+    print("saved", session.screenshot("wedgelog_look_held.png"))
     with open(release_flag, "wb"):
         pass
     session.wait_exit(holder_proc, timeout=30)
