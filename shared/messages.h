@@ -50,4 +50,5 @@ inline constexpr const char* kCannotOpenFile = "Kan bestand: ";
 inline constexpr const char* kNotOpened = " Niet openen!|Fout (";
 inline constexpr const char* kNotSaved = " Niet opslaan!|Fout (";
 inline constexpr const char* kErrorCodeEnd = "): ";
+inline constexpr const char* kRecordsNotSaved = "|Aantal niet opgeslagen regels: ";
 }  // namespace msg

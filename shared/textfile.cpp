@@ -110,6 +110,7 @@ void TextFile::Open(int accessMode) {
   bufferCapacity_ = std::max(kMinBufferSize, 2 * recordWidth_);
   buffer_.clear();
   buffer_.reserve(bufferCapacity_);
+  bufferedLines_ = 0;
   open_ = true;
   SetError(kFileOk);
 }
@@ -126,7 +127,13 @@ void TextFile::Add(std::string_view record) {
   }
   buffer_.insert(buffer_.end(), line.begin(), line.end());
   appendPosition_ += line.size();
+  ++bufferedLines_;
   SetError(kFileOk);
+}
+
+void TextFile::WriteOut() {
+  if (!open_) return SetError(kFileNotOpen);
+  SetError(WriteOutBuffer() ? kFileOk : kAccessDenied);
 }
 
 void TextFile::Close() {
@@ -149,6 +156,7 @@ void TextFile::Close() {
   handle_ = 0;
   buffer_.clear();
   buffer_.shrink_to_fit();
+  bufferedLines_ = 0;
   SetError(code);
 }
 
@@ -164,5 +172,6 @@ bool TextFile::WriteOutBuffer() {
   if (code != kFileOk || written != buffer_.size()) return false;
   bufferPosition_ += buffer_.size();
   buffer_.clear();
+  bufferedLines_ = 0;
   return true;
 }

@@ -54,12 +54,22 @@ class TextFile {
   // open; 5 when a write-out fails (the line is then not written).
   void Add(std::string_view record);
 
+  // Writes the buffered lines to the file now (whole lines, the same bytes
+  // a later write-out would write; no flush). Errors: 37 when not open; 5
+  // when the write-out fails (the lines stay buffered for the next Add,
+  // WriteOut or Close).
+  void WriteOut();
+
   // Writes out the buffer, flushes, closes. Errors: 37 when not open; the
   // write-out's or flush's code when the data did not reach the file (the
   // instance is closed all the same).
   void Close();
 
   bool IsOpen() const { return open_; }
+
+  // Lines added since the last write-out that reached the file: they are
+  // lost when the file is closed and its final write-out fails.
+  std::size_t BufferedLines() const { return bufferedLines_; }
 
  private:
   int ResolveName(std::string* fullPath);
@@ -73,6 +83,7 @@ class TextFile {
   std::uint64_t appendPosition_ = 0;  // length at Open plus every byte added since
   std::uint64_t bufferPosition_ = 0;  // file offset of buffer_[0]
   std::vector<char> buffer_;
+  std::size_t bufferedLines_ = 0;
   std::size_t bufferCapacity_ = 0;
 };
 

@@ -1,22 +1,24 @@
-// Clock: the time of day as wedgelog's inactivity limits count it, in
-// hundredths of a second since midnight. The Win32 front end reads the system
-// clock; tests use FakeClock (fake_clock.h) and set the time by hand.
+// Clock: the time wedgelog's inactivity limits count in, in hundredths of a
+// second on a clock that only runs forward: setting the wall clock (by hand,
+// by a time sync, at the end of summer time) and midnight do not move it.
+// The Win32 front end reads GetTickCount64; natively CLOCK_MONOTONIC; tests
+// use FakeClock (fake_clock.h) and move it by hand.
 #pragma once
 
 #include <cstdint>
 
 namespace wedgelog {
 
-// Hundredths of a second in one day: the time of day runs from 0 up to this.
-constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
-
 class Clock {
  public:
   virtual ~Clock() = default;
 
-  // The current time of day in hundredths of a second since midnight,
-  // 0 to kHundredthsPerDay - 1.
-  virtual std::int32_t TimeOfDay() = 0;
+  // Hundredths of a second since some fixed moment (the system's start);
+  // never smaller than an earlier reading.
+  virtual std::int64_t Ticks() = 0;
 };
+
+// The clock of this platform. Defined by the platform layer.
+Clock& SystemClock();
 
 }  // namespace wedgelog

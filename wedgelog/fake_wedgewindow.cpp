@@ -5,7 +5,6 @@ namespace wedgelog {
 
 int FakeWedgeWindow::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
   messages.push_back(Message{std::string(text), std::string(caption), icon});
-  if (whileMessageOpen) whileMessageOpen();
   return 1;
 }
 

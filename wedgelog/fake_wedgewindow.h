@@ -3,7 +3,6 @@
 // message box instead of showing it.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,11 +22,14 @@ class FakeWedgeWindow : public WedgeWindow {
   void SetLineText(std::string_view text) override { lineText = std::string(text); }
   void FocusLine() override { ++focusLineCalls; }
   void MarkLineChanged() override { lineChanged = true; }
+  void ShowProblem(std::string_view text) override {
+    problem = std::string(text);
+    problems.push_back(problem);
+  }
   void BringToTop() override { ++bringToTopCalls; }
   void Close() override { ++closeCalls; }
 
-  // Records the box, then runs `whileMessageOpen` (if set) as if its events
-  // arrived while the box is open; returns 1.
+  // Records the box; returns 1.
   int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
 
   std::string lineText;
@@ -35,8 +37,9 @@ class FakeWedgeWindow : public WedgeWindow {
   int focusLineCalls = 0;
   int bringToTopCalls = 0;
   int closeCalls = 0;
+  std::string problem;                // what the window shows in place of its instructions
+  std::vector<std::string> problems;  // every change of it, in order
   std::vector<Message> messages;
-  std::function<void()> whileMessageOpen;
 };
 
 }  // namespace wedgelog

@@ -1,5 +1,6 @@
 // The capture window's behaviour: taking lines, writing records, opening the
-// export file lazily, and the inactivity limits.
+// export file lazily, keeping records the file refused, and the inactivity
+// limits.
 #include "main.h"
 
 #include <string>
@@ -10,7 +11,7 @@ Main::Main(Program& program, WedgeWindow& window, Clock& clock)
     : program_(program), window_(window), clock_(clock) {}
 
 void Main::WindowStart() {
-  loc.laatste = clock_.TimeOfDay();
+  loc.laatste = clock_.Ticks();
   loc.wacht1 = kWaitBeforeFirstLine;
   loc.wacht2 = kWaitWhileReceiving;
   window_.FocusLine();
@@ -22,15 +23,23 @@ void Main::LineAccepted() { RunStep(&Main::MeasureLine); }
 void Main::CancelSelected() { RunStep(&Main::GiveFocusToLine); }
 void Main::CancelPressed() { RunStep(&Main::CloseWindow); }
 void Main::TimerTick() { RunStep(&Main::InactivityTest); }
+void Main::PauseTimerTick() { RunStep(&Main::WriteOutWhenPaused); }
 void Main::LostActivation() { RunStep(&Main::ReturnToTop); }
 
-// Only marks the field: harmless while a box is open, and the focus comes
-// back to the field while our box is still closing.
+// Only marks the field: harmless while another handler runs, so it is not
+// held back like the others.
 void Main::LineSelected() {
   if (!closed_) window_.MarkLineChanged();
 }
 
 bool Main::EndSessionQuery() { return true; }
+
+// Not held back by a running handler: the session ends whatever we are doing,
+// and no handler of ours waits for the user any more.
+void Main::SessionEnds() {
+  if (!closed_) CloseWindow();
+  program_.FinishExportFile();
+}
 
 void Main::RunStep(void (Main::*step)()) {
   if (busy_ || closed_) return;
@@ -68,7 +77,7 @@ void Main::MeasureLine() {
   window_.FocusLine();
   if (loc.lengte > 0) {
     loc.eerste = 0;
-    loc.laatste = clock_.TimeOfDay();
+    loc.laatste = clock_.Ticks();
   }
 }
 
@@ -87,22 +96,48 @@ void Main::WriteRecord() {
   AddRecord(regel);
   loc.code.Blank();
   loc.stuks.Blank();
-  loc.laatste = clock_.TimeOfDay();
+  loc.laatste = clock_.Ticks();
   window_.FocusLine();
 }
 
-// Adds the record to the export file. While the file would not open, the
-// record waits with the others that could not be written; the first add
-// after a successful open writes them all, oldest first.
+// Adds the record to the export file behind the records kept back before
+// it, so the file always holds them in the order they were typed.
 void Main::AddRecord(const FixedText<kRecordWidth>& regel) {
-  unwritten_.push_back(regel);
-  if (loc.geopend != 1) return;
-  for (const FixedText<kRecordWidth>& record : unwritten_) program_.bcf.Add(record.View());
-  unwritten_.clear();
+  program_.unwritten.push_back(regel);
+  WriteKeptRecords();
+}
+
+// Writes the kept records, oldest first, when the file is open. A refused
+// write keeps that record and all after it for the next try, and says so in
+// the window; once all are written the window shows its instructions again.
+void Main::WriteKeptRecords() {
+  if (loc.geopend != 1) return;  // OpenExportFile has shown why
+  if (program_.WriteUnwritten() != 0) {
+    ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotSaved));
+    return;
+  }
+  ShowProblem("");
+}
+
+// A record waits no longer than one tick for a file that came free or a
+// disk that has room again, also when the collector has stopped typing.
+void Main::RetryKeptRecords() {
+  if (program_.unwritten.empty()) return;
+  OpenExportFile();
+  WriteKeptRecords();
+}
+
+// The trouble goes into the window's own texts: a box would take the
+// keyboard, and the collector's next line would go to it instead of the
+// line field.
+void Main::ShowProblem(const std::string& text) {
+  if (text == problem_) return;
+  problem_ = text;
+  window_.ShowProblem(text);
 }
 
 // Makes (or empties) and opens the export file before the first record of
-// the run; after a failure, every later record tries again.
+// the run; after a failure, every later record and timer tick tries again.
 void Main::OpenExportFile() {
   if (loc.geopend == 1) return;
   program_.glo.bestand = program_.parameter1;
@@ -113,13 +148,25 @@ void Main::OpenExportFile() {
     loc.geopend = 1;
     return;
   }
-  window_.ShowMessage(ExportFileMessage(program_.glo.bestand, msg::kNotOpened), msg::kWedgeCaption,
-                      MessageIcon::Error);
+  ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotOpened));
 }
 
 void Main::InactivityTest() {
-  std::int32_t limit = loc.eerste == 1 ? loc.wacht1 : loc.wacht2;
-  if (ElapsedSince(loc.laatste, clock_.TimeOfDay()) > limit) CloseWindow();
+  RetryKeptRecords();
+  std::int64_t limit = loc.eerste == 1 ? loc.wacht1 : loc.wacht2;
+  if (clock_.Ticks() - loc.laatste > limit) CloseWindow();
+}
+
+// During a burst the buffer goes out in full 1 KiB writes as it fills; once
+// the collector pauses, what it holds goes too, so a crash or power cut
+// after the last line cannot take the records with it. A refused write-out
+// keeps the lines buffered and shows like any refused write; the next tick,
+// record or the close tries again.
+void Main::WriteOutWhenPaused() {
+  if (loc.geopend != 1 || !program_.unwritten.empty() || program_.bcf.BufferedLines() == 0) return;
+  if (clock_.Ticks() - loc.laatste < kPauseBeforeWriteOut) return;
+  program_.bcf.WriteOut();
+  ShowProblem(ErrorCode() == 0 ? std::string() : ExportFileMessage(program_.glo.bestand, msg::kNotSaved));
 }
 
 void Main::GiveFocusToLine() { window_.FocusLine(); }
@@ -133,10 +180,6 @@ void Main::ReturnToTop() {
 void Main::CloseWindow() {
   closed_ = true;
   window_.Close();
-}
-
-std::int32_t ElapsedSince(std::int32_t since, std::int32_t now) {
-  return (now - since + kHundredthsPerDay) % kHundredthsPerDay;
 }
 
 }  // namespace wedgelog

@@ -3,10 +3,12 @@
 // length, article lines are paired with the quantity line that follows, and
 // one record per article goes to the export file. A one-second timer ends
 // the run after 10 minutes without data, or 6 seconds once data flows.
+// Trouble with the export file shows in the window's own texts, never in a
+// box, so the collector's keystrokes keep going to the line field.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "clock.h"
 #include "fixedtext.h"
@@ -19,6 +21,10 @@ namespace wedgelog {
 inline constexpr std::int32_t kWaitBeforeFirstLine = 60000;  // 10 minutes
 inline constexpr std::int32_t kWaitWhileReceiving = 600;     // 6 seconds
 
+// A pause of the collector this long (hundredths of a second) puts the lines
+// waiting in the export file's write buffer on disk.
+inline constexpr std::int32_t kPauseBeforeWriteOut = 100;  // 1 second
+
 // Main's local data.
 struct LocalData {
   FixedText<128> regel;       // LOC:REGEL: text of the line field
@@ -26,7 +32,7 @@ struct LocalData {
   FixedText<24> code;         // LOC:CODE: pending article code, not yet written
   FixedText<3> stuks;         // LOC:STUKS: quantity for the pending record
   std::uint8_t eerste = 1;    // LOC:EERSTE: 1 until the first non-blank line
-  std::int32_t laatste = 0;   // LOC:LAATSTE: reference time of the inactivity limits
+  std::int64_t laatste = 0;   // LOC:LAATSTE: reference time of the inactivity limits (Clock ticks)
   std::int32_t wacht1 = 0;    // LOC:WACHT1: limit while eerste is 1
   std::int32_t wacht2 = 0;    // LOC:WACHT2: limit once eerste is 0
   std::uint8_t geopend = 0;   // LOC:GEOPEND: 1 once the export file is open
@@ -64,9 +70,15 @@ class Main {
   // ?CANCEL pressed: the window closes; a pending article is not written.
   void CancelPressed();
 
-  // The one-second timer: closes the window once the inactivity limit in
-  // force has passed.
+  // The one-second timer: tries again to write the records kept back by a
+  // failure, then closes the window once the inactivity limit in force has
+  // passed.
   void TimerTick();
+
+  // A short timer (a few times a second): when no line has come for
+  // kPauseBeforeWriteOut and lines wait in the export file's buffer, they are
+  // written out now instead of at the next full buffer or at the end.
+  void PauseTimerTick();
 
   // Another window took the activation: back to the top, topmost, focus in
   // the line field.
@@ -75,9 +87,14 @@ class Main {
   // Windows asks whether the program may end: always yes.
   bool EndSessionQuery();
 
-  // A handler that arrives while another one is still running (the timer
-  // and activation changes keep coming while our message box is open) does
-  // nothing; so does every handler once the window has been closed.
+  // Windows ends the session and with it the program: the window closes and
+  // the export file is written out and closed now, while the process still
+  // runs. No box: nobody is left to read it.
+  void SessionEnds();
+
+  // A handler that arrives while another one is still running (should a
+  // handler ever run a message loop of its own) does nothing; so does every
+  // handler once the window has been closed.
 
   const LocalData& Loc() const { return loc; }
   bool Closed() const { return closed_; }
@@ -89,8 +106,12 @@ class Main {
   void EmptyLine();
   void WriteRecord();
   void AddRecord(const FixedText<kRecordWidth>& regel);
+  void WriteKeptRecords();
+  void RetryKeptRecords();
+  void ShowProblem(const std::string& text);
   void OpenExportFile();
   void InactivityTest();
+  void WriteOutWhenPaused();
   void GiveFocusToLine();
   void ComeToTop();
   void ReturnToTop();
@@ -100,15 +121,9 @@ class Main {
   WedgeWindow& window_;
   Clock& clock_;
   LocalData loc;
-  // Records that could not be added because the export file would not open,
-  // in order; they go to the file before the next record once it opens.
-  std::vector<FixedText<kRecordWidth>> unwritten_;
+  std::string problem_;  // the export file's trouble shown in the window; empty: none
   bool busy_ = false;
   bool closed_ = false;
 };
-
-// Hundredths of a second from `since` to `now`, both times of day; a wait
-// that runs across midnight counts on into the new day.
-std::int32_t ElapsedSince(std::int32_t since, std::int32_t now);
 
 }  // namespace wedgelog

@@ -1,12 +1,16 @@
 // The state wedgelog keeps from program start to program end: its global
-// GLO:BESTAND, the first command-line parameter and the export file BCF,
-// which outlives the window and is closed only when the program ends.
+// GLO:BESTAND, the first command-line parameter, the export file BCF with the
+// records it has not taken yet, and the end of the program: the export file
+// closed first, the settings after, then the box that reports what was lost.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "fixedtext.h"
 #include "osfile.h"
+#include "settingsfile.h"
 #include "textfile.h"
 #include "wedgewindow.h"
 
@@ -23,6 +27,13 @@ struct Globals {
   FixedText<255> bestand;  // GLO:BESTAND: name of the export file, set when it is first opened
 };
 
+// What the end of the export file could not save: the code of the failure
+// (0: none) and the records that are not in the file because of it.
+struct ExportLoss {
+  int code = 0;
+  std::size_t records = 0;
+};
+
 class Program {
  public:
   // `firstParameter` is parameter 1 of the command line (empty when there is
@@ -31,20 +42,39 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Closes the export file when this run opened it, writing out the lines it
-  // still holds. When that write-out fails, shows the error box "Kan bestand:
-  // <name> Niet opslaan!|Fout (<code>): <text>" through `boxes`. Does
-  // nothing when the file is not open.
-  void CloseExportFile(MessageBoxes& boxes);
+  // Adds the unwritten records to the open export file, oldest first. Stops
+  // at the first record the file refuses, which stays with all after it.
+  // Returns 0, or the refusal's ErrorCode (also left in the error state).
+  int WriteUnwritten();
+
+  // The end of the export file: records still unwritten get one more try
+  // (the file is made and opened first when no open succeeded yet), then the
+  // file is closed, writing out the lines it holds. Returns what could not
+  // be saved; afterwards the file is closed and nothing is left unwritten,
+  // so a second call does nothing.
+  ExportLoss FinishExportFile();
 
   Globals glo;
   const FixedText<255> parameter1;  // the first command-line parameter
   TextFile bcf;                     // the export file, record BCF:REGEL of kRecordWidth
+  // Records the export file has not taken yet, oldest first: it would not
+  // open, or a write failed. They go before any newer record.
+  std::vector<FixedText<kRecordWidth>> unwritten;
 };
 
-// The text of the export file's error box: "Kan bestand: ", the name without
-// trailing spaces, `failure` (msg::kNotOpened or msg::kNotSaved), then
-// ErrorCode() in decimal, "): " and ErrorText().
+// The program end after the window has gone: the export file is written out
+// and closed first, so the records typed are on disk whatever happens next;
+// then the settings are closed. When records could not be saved, the box
+// "Kan bestand: <name> Niet opslaan!|Fout (<code>): <text>|" with the number
+// of records not saved comes last, through `boxes`.
+void EndProgram(Program& program, SettingsFile& settings, MessageBoxes& boxes);
+
+// The text of the export file's trouble: "Kan bestand: ", the name without
+// trailing spaces, `failure` (msg::kNotOpened or msg::kNotSaved), then `code`
+// in decimal, "): " and its error text.
+std::string ExportFileMessage(const FixedText<255>& bestand, std::string_view failure, int code);
+
+// The same for the thread's last file error, ErrorCode().
 std::string ExportFileMessage(const FixedText<255>& bestand, std::string_view failure);
 
 }  // namespace wedgelog

@@ -36,6 +36,11 @@ class WedgeWindow : public MessageBoxes {
   // accepted even when the text is unchanged or empty.
   virtual void MarkLineChanged() = 0;
 
+  // Shows `text` ("|" breaks a line) in place of the window's instructions,
+  // without taking the keyboard focus from the line field; an empty text
+  // brings the instructions back.
+  virtual void ShowProblem(std::string_view text) = 0;
+
   // Brings the window to the top of the window stack and makes it topmost.
   virtual void BringToTop() = 0;
 

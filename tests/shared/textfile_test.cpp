@@ -467,6 +467,48 @@ TEST_F(FakeFileTest, ShortFinalWriteOutLeavesOnlyWholeLines) {
   EXPECT_EQ(Disk(), FullLines(30));
 }
 
+// The count a caller needs to say how many lines a failed close lost.
+TEST_F(FakeFileTest, BufferedLinesAreTheLinesNotYetWrittenOut) {
+  EXPECT_EQ(file_.BufferedLines(), 0u);
+  AddFullLines(1, 30);
+  EXPECT_EQ(file_.BufferedLines(), 30u);
+  os_.FailWrite(1, 112);
+  file_.Add(FullRecord(31));  // refused: not counted, the 30 stay
+  EXPECT_EQ(file_.BufferedLines(), 30u);
+  AddFullLines(31, 35);  // lines 1 to 30 written out when 31 came again
+  ASSERT_EQ(Disk(), FullLines(30));
+  EXPECT_EQ(file_.BufferedLines(), 5u);
+  os_.FailEveryWrite(112);
+  file_.Close();
+  ExpectError(5, "Access Denied");
+  EXPECT_EQ(Disk(), FullLines(30));  // exactly the 5 counted are missing
+  EXPECT_EQ(file_.BufferedLines(), 0u);
+  os_.ClearFaults();
+  file_.Open();
+  EXPECT_EQ(file_.BufferedLines(), 0u);
+}
+
+TEST_F(FakeFileTest, WriteOutPutsTheBufferedLinesOnDiskNow) {
+  AddFullLines(1, 3);
+  EXPECT_EQ(Disk(), "");
+  os_.FailWrite(1, 112);
+  file_.WriteOut();
+  ExpectError(5, "Access Denied");
+  EXPECT_EQ(file_.BufferedLines(), 3u);  // kept for the next try
+  file_.WriteOut();
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(3));
+  EXPECT_EQ(file_.BufferedLines(), 0u);
+  file_.WriteOut();  // nothing buffered: no write at all
+  EXPECT_EQ(os_.WriteCalls(), 2);
+  AddFullLines(4, 5);
+  file_.Close();
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(5));
+  file_.WriteOut();
+  ExpectError(37, "File Not Open");
+}
+
 TEST_F(FakeFileTest, FullDiskIsReportedAtEveryAddAndAtClose) {
   os_.FailEveryWrite(112);
   AddFullLines(1, 30);  // still in the buffer

@@ -1,10 +1,16 @@
 // Tests of wedgelog's program logic: lines typed into the capture window,
 // the records that reach the export file byte for byte, the inactivity
-// limits, and the error boxes, over a recording window, a settable clock and
-// in-memory files.
+// limits, trouble with the export file shown in the window and the box at
+// the end, over a recording window, a clock moved by hand and in-memory
+// files, and fault loops over whole transfers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "fake_clock.h"
@@ -12,18 +18,46 @@
 #include "fake_wedgewindow.h"
 #include "main.h"
 #include "program.h"
+#include "settingsfile.h"
 
 namespace wedgelog {
 namespace {
 
 constexpr const char* kExport = "DCdownload.txt";
 constexpr std::int32_t kNineOClock = 9 * 60 * 60 * 100;
+// Where the clock stands when a run starts: past what 32 bits of hundredths
+// hold (the system has run for some 500 days), so no reading may be cut.
+constexpr std::int64_t kStartTicks = std::int64_t{5} << 32;
 
-// One whole program run over in-memory files: the program's globals and
-// export file, the window and Main, started as the window starts.
+// The open failure and the write failure of the default export file, as the
+// window shows them.
+constexpr const char* kHeldText = "Kan bestand: DCdownload.txt Niet openen!|Fout (5): Access Denied";
+constexpr const char* kNotSavedText = "Kan bestand: DCdownload.txt Niet opslaan!|Fout (5): Access Denied";
+
+// Settings kept in memory; the test may look at the moment they are written.
+class WatchedProfileStore : public ProfileStore {
+ public:
+  std::string Get(const std::string&, const std::string& section, const std::string& key,
+                  const std::string& defaultValue) override {
+    auto found = values.find(section + "/" + key);
+    return found == values.end() ? defaultValue : found->second;
+  }
+  void Put(const std::string&, const std::string& section, const std::string& key,
+           const std::string& value) override {
+    if (onPut) onPut();
+    values[section + "/" + key] = value;
+  }
+  std::map<std::string, std::string> values;
+  std::function<void()> onPut;
+};
+
+// One whole program run over in-memory files: the settings opened, the
+// program's globals and export file, the window and Main, started as the
+// window starts.
 struct WedgeRun {
-  explicit WedgeRun(FakeOsFile& files, std::string parameter = "", std::int32_t start = kNineOClock)
-      : clock(start), program(parameter, files), main(program, window, clock) {
+  explicit WedgeRun(OsFile& files, std::string parameter = "", std::int32_t timeOfDay = kNineOClock)
+      : clock(kStartTicks, timeOfDay), settings(store), program(parameter, files), main(program, window, clock) {
+    settings.Open("");
     main.WindowStart();
   }
 
@@ -36,14 +70,17 @@ struct WedgeRun {
     for (const std::string& line : lines) Type(line);
   }
 
-  // The window closes and the program ends: the export file is closed.
+  // The window closes and the program ends: the export file and the
+  // settings are closed.
   void End() {
     if (!main.Closed()) main.CancelPressed();
-    program.CloseExportFile(window);
+    EndProgram(program, settings, window);
   }
 
   FakeClock clock;
   FakeWedgeWindow window;
+  WatchedProfileStore store;
+  SettingsFile settings;
   Program program;
   Main main;
 };
@@ -165,28 +202,77 @@ TEST(WedgelogFile, CreateFailingButOpenWorkingAppends) {
   EXPECT_TRUE(run.window.messages.empty());
 }
 
-TEST(WedgelogFile, OpenFailureShowsTheBoxEachTimeAndKeepsTheRecords) {
+// The collector's article and quantity lines for records 1 to `count`, and
+// the export file they give.
+std::vector<std::string> Pairs(int from, int to) {
+  std::vector<std::string> lines;
+  for (int n = from; n <= to; ++n) {
+    lines.push_back("ARTICLE-" + std::to_string(1000 + n));
+    lines.push_back(std::to_string(n % 1000));
+  }
+  return lines;
+}
+std::string PairLines(int from, int to) {
+  std::string bytes;
+  for (int n = from; n <= to; ++n) bytes += Line("ARTICLE-" + std::to_string(1000 + n), std::to_string(n % 1000));
+  return bytes;
+}
+
+// The export file held by another program while the collector types: no
+// box takes the keyboard, the window says what is wrong, and the records
+// wait. Once the file is free they follow in order, with the next line or at
+// the next tick, and the window shows its instructions again.
+TEST(WedgelogFile, HeldFileShowsInTheWindowAndKeepsTheRecords) {
+  struct Case {
+    const char* name;
+    bool typeAfterRelease;  // more lines come after the file is free; else only ticks
+  };
+  for (const Case& c : {Case{"next line writes them", true}, Case{"next tick writes them", false}}) {
+    SCOPED_TRACE(c.name);
+    FakeOsFile files;
+    files.SetFile(kExport, "held by another program\r\n");
+    files.HoldByOtherProgram(kExport);
+    WedgeRun run(files);
+    run.TypeAll(Pairs(1, 14));
+    run.main.TimerTick();
+    EXPECT_TRUE(run.window.messages.empty());  // no box while the collector types
+    EXPECT_EQ(run.window.problem, kHeldText);
+    EXPECT_EQ(run.window.lineText, "");        // every line was taken
+    EXPECT_EQ(run.main.Loc().geopend, 0);
+    EXPECT_EQ(files.Contents(kExport), "held by another program\r\n");
+
+    files.HoldByOtherProgram(kExport, false);
+    if (c.typeAfterRelease) {
+      run.TypeAll(Pairs(15, 16));
+    } else {
+      run.clock.Advance(100);
+      run.main.TimerTick();
+    }
+    EXPECT_EQ(run.window.problem, "");
+    EXPECT_EQ(run.window.problems, (std::vector<std::string>{kHeldText, ""}));
+    run.End();
+    EXPECT_TRUE(run.window.messages.empty());
+    EXPECT_EQ(files.Contents(kExport), PairLines(1, c.typeAfterRelease ? 16 : 14));
+  }
+}
+
+// Still held when the window closes: the one box comes now, with the number
+// of records that are not in the file.
+TEST(WedgelogFile, HeldPastTheEndIsShownOnceWithTheCount) {
   FakeOsFile files;
   files.SetFile(kExport, "held by another program\r\n");
   files.HoldByOtherProgram(kExport);
   WedgeRun run(files);
-  run.TypeAll({"ARTICLE1", "1", "ARTICLE2", "2"});
-
-  ASSERT_EQ(run.window.messages.size(), 2u);
-  for (const FakeWedgeWindow::Message& m : run.window.messages) {
-    EXPECT_EQ(m.text, "Kan bestand: DCdownload.txt Niet openen!|Fout (5): Access Denied");
-    EXPECT_EQ(m.caption, "Uitlezen DC");
-    EXPECT_EQ(m.icon, MessageIcon::Error);
-  }
-  EXPECT_EQ(run.main.Loc().geopend, 0);
-  EXPECT_EQ(files.Contents(kExport), "held by another program\r\n");
-
-  // Once the other program lets go, the kept records come first, in order.
-  files.HoldByOtherProgram(kExport, false);
-  run.TypeAll({"ARTICLE3", "3"});
+  run.TypeAll(Pairs(1, 8));
+  run.TypeAll({"PENDING-ARTICLE"});  // pending at close: dropped as always, not counted
+  EXPECT_TRUE(run.window.messages.empty());
   run.End();
-  EXPECT_EQ(run.window.messages.size(), 2u);
-  EXPECT_EQ(files.Contents(kExport), Line("ARTICLE1", "1") + Line("ARTICLE2", "2") + Line("ARTICLE3", "3"));
+  ASSERT_EQ(run.window.messages.size(), 1u);
+  EXPECT_EQ(run.window.messages[0].text, std::string(kNotSavedText) + "|Aantal niet opgeslagen regels: 8");
+  EXPECT_EQ(run.window.messages[0].caption, "Uitlezen DC");
+  EXPECT_EQ(run.window.messages[0].icon, MessageIcon::Error);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(files.Contents(kExport), "held by another program\r\n");
 }
 
 TEST(WedgelogFile, OpenFailureNamesTheFileWithoutTrailingBlanks) {
@@ -195,42 +281,324 @@ TEST(WedgelogFile, OpenFailureNamesTheFileWithoutTrailingBlanks) {
   files.FailOpen(3);
   WedgeRun run(files, "X:\\nowhere\\out.txt");
   run.TypeAll({"ARTICLE1", "1"});
-  ASSERT_EQ(run.window.messages.size(), 1u);
-  EXPECT_EQ(run.window.messages[0].text, "Kan bestand: X:\\nowhere\\out.txt Niet openen!|Fout (3): Path Not Found");
+  EXPECT_EQ(run.window.problem, "Kan bestand: X:\\nowhere\\out.txt Niet openen!|Fout (3): Path Not Found");
+  EXPECT_TRUE(run.window.messages.empty());
 }
 
-TEST(WedgelogFile, FailedWriteOutAtProgramEndIsShown) {
+// A write that fails in the middle of a transfer: the refused record and
+// every later one wait, and go to the file oldest first once a write works
+// again; nothing doubled, nothing in part, no box when all got through.
+TEST(WedgelogFile, WriteFailureInTheMiddleKeepsEveryRecord) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeOsFile&)> fault;  // set after record 10
+    int spaceBackAfter;                      // the fault is lifted after this record (61: after the last line)
+  };
+  const std::vector<Case> cases = {
+      {"one write fails", [](FakeOsFile& f) { f.FailWrite(1, 112); }, 0},
+      {"one write is short", [](FakeOsFile& f) { f.ShortWrite(1, 100); }, 0},
+      {"disk full for a moment", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 45},
+      {"disk full until after the last line", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 61},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOsFile files;
+    WedgeRun run(files);
+    run.TypeAll(Pairs(1, 10));
+    c.fault(files);
+    for (int n = 11; n <= 60; ++n) {
+      run.TypeAll(Pairs(n, n));
+      if (n == c.spaceBackAfter) files.ClearFaults();
+    }
+    EXPECT_EQ(run.window.problem, c.spaceBackAfter == 61 ? kNotSavedText : "");
+    if (c.spaceBackAfter == 61) {
+      EXPECT_FALSE(run.program.unwritten.empty());
+      files.ClearFaults();
+      run.clock.Advance(100);
+      run.main.TimerTick();
+      EXPECT_EQ(run.window.problem, "");
+    }
+    EXPECT_EQ(run.window.problems, (std::vector<std::string>{kNotSavedText, ""}));
+    run.End();
+    EXPECT_TRUE(run.window.messages.empty());
+    EXPECT_EQ(files.Contents(kExport), PairLines(1, 60));
+  }
+}
+
+// The final write-out fails: the box says so, with the code, its text and the
+// number of records the file lacks; the file ends with a whole line.
+TEST(WedgelogFile, FailedWriteOutAtProgramEndIsShownWithTheCount) {
   FakeOsFile files;
   WedgeRun run(files);
-  run.TypeAll({"ARTICLE1", "1", "ARTICLE2", "2"});
-  files.FailEveryWrite(5);  // the lines are still in the write buffer
+  run.TypeAll(Pairs(1, 40));  // the first 35 lines filled the buffer and were written out
+  files.FailEveryWrite(112);
   run.End();
   ASSERT_EQ(run.window.messages.size(), 1u);
-  EXPECT_EQ(run.window.messages[0].text, "Kan bestand: DCdownload.txt Niet opslaan!|Fout (5): Access Denied");
+  EXPECT_EQ(run.window.messages[0].text, std::string(kNotSavedText) + "|Aantal niet opgeslagen regels: 5");
   EXPECT_EQ(run.window.messages[0].caption, "Uitlezen DC");
-  EXPECT_EQ(run.window.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 35));
 }
 
-TEST(WedgelogFile, ProgramEndWithoutAnOpenFileShowsNothing) {
+// Windows ends the session while wedgelog waits: the records typed are in
+// the file and the file is closed before the handler returns, after which
+// Windows ends the process. Nothing is shown.
+TEST(WedgelogFile, SessionEndWritesOutAndClosesTheExportFile) {
   FakeOsFile files;
-  files.HoldByOtherProgram(kExport);
   WedgeRun run(files);
-  run.TypeAll({"ARTICLE1", "1"});
-  ASSERT_EQ(run.window.messages.size(), 1u);  // the open failure
-  run.End();
-  EXPECT_EQ(run.window.messages.size(), 1u);
+  run.TypeAll(Pairs(1, 3));
+  run.TypeAll({"PENDING-ARTICLE"});
+  EXPECT_TRUE(run.main.EndSessionQuery());
+  run.main.SessionEnds();
   EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 3));
+  EXPECT_EQ(run.window.closeCalls, 1);
+  EXPECT_TRUE(run.window.messages.empty());
+  // If Windows lets the program run on, its own end adds nothing.
+  run.End();
+  EXPECT_TRUE(run.window.messages.empty());
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 3));
+}
+
+// The export file is on disk and closed before the settings are written: a
+// slow settings write, or a process killed during it, cannot cost a record.
+TEST(WedgelogFile, ExportFileIsClosedBeforeTheSettings) {
+  FakeOsFile files;
+  WedgeRun run(files);
+  run.TypeAll(Pairs(1, 3));
+  int puts = 0;
+  run.store.onPut = [&] {
+    ++puts;
+    EXPECT_EQ(files.OpenHandles(), 0);
+    EXPECT_EQ(files.Contents(kExport), PairLines(1, 3));
+  };
+  run.End();
+  EXPECT_GT(puts, 0);  // the bookkeeping section was written
+  EXPECT_EQ(run.store.values.count("__Dont_Touch_Me__/Sectors"), 1u);
+}
+
+// An OsFile over FakeOsFile that fails one chosen call of a run (counted
+// from 1 over every call), or that call and every later call of its kind (a
+// failure that lasts: the disk stays full, the file stays held). A failing
+// write writes half its bytes first, as a disk that fills up does; a failing
+// close still lets the handle go.
+class FaultyOsFile : public OsFile {
+ public:
+  FaultyOsFile(FakeOsFile& files, int failAt, bool lasting) : files_(files), failAt_(failAt), lasting_(lasting) {}
+
+  int FullPath(const std::string& name, std::string* fullPath) override {
+    return Fails("FullPath") ? kInvalidFilename : files_.FullPath(name, fullPath);
+  }
+  int CreateEmpty(const std::string& path) override { return Fails("CreateEmpty") ? kCode : files_.CreateEmpty(path); }
+  int OpenShared(const std::string& path, int accessMode, Handle* handle) override {
+    return Fails("OpenShared") ? kCode : files_.OpenShared(path, accessMode, handle);
+  }
+  int Size(Handle handle, std::uint64_t* size) override { return Fails("Size") ? kCode : files_.Size(handle, size); }
+  int WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
+              std::size_t* written) override {
+    *written = 0;
+    if (!Fails("WriteAt")) return files_.WriteAt(handle, offset, data, length, written);
+    files_.WriteAt(handle, offset, data, length / 2, written);
+    return kCode;
+  }
+  int Truncate(Handle handle, std::uint64_t length) override {
+    return Fails("Truncate") ? kCode : files_.Truncate(handle, length);
+  }
+  int Flush(Handle handle) override { return Fails("Flush") ? kCode : files_.Flush(handle); }
+  int CloseFile(Handle handle) override {
+    bool fails = Fails("CloseFile");
+    int code = files_.CloseFile(handle);
+    return fails ? kCode : code;
+  }
+
+  std::vector<std::string> calls;  // the name of every call so far
+
+ private:
+  static constexpr int kCode = 112;
+  bool Fails(const char* name) {
+    calls.push_back(name);
+    int n = static_cast<int>(calls.size());
+    if (n == failAt_) failing_ = name;
+    return n == failAt_ || (lasting_ && failing_ == name);
+  }
+  FakeOsFile& files_;
+  int failAt_;
+  bool lasting_;
+  std::string failing_;  // the kind of call that failed
+};
+
+// The closing box's count of records not saved.
+std::size_t CountInBox(const std::string& text) {
+  const std::string label = "|Aantal niet opgeslagen regels: ";
+  std::size_t at = text.rfind(label);
+  return at == std::string::npos ? 0 : std::stoul(text.substr(at + label.size()));
+}
+
+// A whole transfer of 60 records with timer ticks in between, repeated once
+// per OS call of the fault-free run with only that call failing, and once
+// more with that call and every later one of its kind failing. Every run must end normally,
+// leave the file closed holding whole lines, the first records in order and
+// nothing twice, and count every missing record in the closing box; a
+// single failure before the program end loses nothing and shows no box.
+TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
+  constexpr int kRecords = 60;
+  struct Outcome {
+    std::string file;
+    std::vector<FakeWedgeWindow::Message> boxes;
+    int openHandles;
+    int closeCalls;
+    std::vector<std::string> calls;
+    std::size_t callsBeforeEnd;
+  };
+  auto transfer = [](int failAt, bool lasting) {
+    FakeOsFile files;
+    FaultyOsFile os(files, failAt, lasting);
+    WedgeRun run(os);
+    for (int n = 1; n <= kRecords; ++n) {
+      run.TypeAll(Pairs(n, n));
+      if (n % 10 == 0) {
+        run.clock.Advance(100);
+        run.main.TimerTick();
+        run.main.PauseTimerTick();
+      }
+    }
+    std::size_t callsBeforeEnd = os.calls.size();
+    run.End();
+    return Outcome{files.Contents(kExport), run.window.messages, files.OpenHandles(), run.window.closeCalls,
+                   os.calls, callsBeforeEnd};
+  };
+
+  Outcome clean = transfer(0, false);
+  ASSERT_EQ(clean.file, PairLines(1, kRecords));
+  ASSERT_TRUE(clean.boxes.empty());
+  const int callCount = static_cast<int>(clean.calls.size());
+  ASSERT_GE(callCount, 9);  // name, create, name, open, size, writes, flush, close
+
+  for (int failAt = 1; failAt <= callCount; ++failAt) {
+    for (bool lasting : {false, true}) {
+      SCOPED_TRACE("call " + std::to_string(failAt) + " (" + clean.calls[failAt - 1] + ")" +
+                   (lasting ? " and all later ones" : " alone"));
+      Outcome run = transfer(failAt, lasting);
+      EXPECT_EQ(run.openHandles, 0);
+      EXPECT_EQ(run.closeCalls, 1);
+      int lines = 0;
+      for (char ch : run.file) lines += ch == '\n' ? 1 : 0;
+      EXPECT_EQ(run.file, PairLines(1, lines));  // whole lines, in order, none twice
+      std::size_t missing = static_cast<std::size_t>(kRecords - lines);
+      bool failedBeforeEnd = static_cast<std::size_t>(failAt) <= clean.callsBeforeEnd;
+      if (!lasting && failedBeforeEnd) {
+        EXPECT_EQ(missing, 0u);
+        EXPECT_TRUE(run.boxes.empty());
+        continue;
+      }
+      if (missing == 0 && run.boxes.empty()) continue;
+      ASSERT_EQ(run.boxes.size(), 1u);
+      EXPECT_EQ(run.boxes[0].text.rfind("Kan bestand: DCdownload.txt Niet opslaan!|Fout (", 0), 0u);
+      if (missing > 0) {
+        EXPECT_EQ(CountInBox(run.boxes[0].text), missing);
+      }
+    }
+  }
+}
+
+// When the collector pauses for a second, the records waiting in the write
+// buffer go to disk; the pause timer then writes nothing more until new
+// records wait.
+TEST(WedgelogPause, PauseOfASecondPutsTheBufferedRecordsOnDisk) {
+  FakeOsFile files;
+  WedgeRun run(files);
+  run.TypeAll(Pairs(1, 10));
+  run.clock.Advance(kPauseBeforeWriteOut - 1);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.WriteCalls(), 0);
+  EXPECT_EQ(files.Contents(kExport), "");
+  run.clock.Advance(1);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+  EXPECT_EQ(files.WriteCalls(), 1);
+  run.clock.Advance(kPauseBeforeWriteOut);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.WriteCalls(), 1);  // nothing new waits
+
+  // A pending article moves the pause on like any line.
+  run.TypeAll(Pairs(11, 12));
+  run.TypeAll({"PENDING-ARTICLE"});
+  run.clock.Advance(kPauseBeforeWriteOut - 1);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+  run.clock.Advance(1);
+  run.main.PauseTimerTick();
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 12));
+  run.End();
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 12));
+  EXPECT_TRUE(run.window.messages.empty());
+}
+
+// At full typing speed the pause timer keeps firing but writes nothing of
+// its own: the export is written in the same full-buffer writes, and gives
+// the same bytes, as without it.
+TEST(WedgelogPause, BurstKeepsItsFullBufferWrites) {
+  auto burst = [](bool pauseTicks) {
+    FakeOsFile files;
+    WedgeRun run(files);
+    for (const std::string& line : Pairs(1, 300)) {
+      run.Type(line);
+      run.clock.Advance(2);  // a line every 20 ms
+      if (pauseTicks) run.main.PauseTimerTick();
+    }
+    int writesDuringBurst = files.WriteCalls();
+    run.End();
+    return std::make_pair(writesDuringBurst, files.Contents(kExport));
+  };
+  auto without = burst(false);
+  auto with = burst(true);
+  EXPECT_GE(without.first, 8);  // 300 lines of about 29 bytes: 1 KiB writes
+  EXPECT_EQ(with.first, without.first);
+  EXPECT_EQ(with.second, without.second);
+  EXPECT_EQ(with.second, PairLines(1, 300));
+}
+
+// A refused write-out at a pause is a refused write like any other: shown in
+// the window, the lines kept, the next try writes them; at the end the box
+// counts what never got through.
+TEST(WedgelogPause, RefusedWriteOutAtAPauseIsKeptAndShown) {
+  {
+    FakeOsFile files;
+    WedgeRun run(files);
+    run.TypeAll(Pairs(1, 10));
+    files.FailWrite(1, 112);
+    run.clock.Advance(kPauseBeforeWriteOut);
+    run.main.PauseTimerTick();
+    EXPECT_EQ(run.window.problem, kNotSavedText);
+    EXPECT_EQ(files.Contents(kExport), "");
+    run.main.PauseTimerTick();
+    EXPECT_EQ(run.window.problem, "");
+    EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+    run.End();
+    EXPECT_TRUE(run.window.messages.empty());
+  }
+  {
+    FakeOsFile files;
+    WedgeRun run(files);
+    run.TypeAll(Pairs(1, 10));
+    files.FailEveryWrite(112);
+    run.clock.Advance(kPauseBeforeWriteOut);
+    run.main.PauseTimerTick();
+    run.End();
+    ASSERT_EQ(run.window.messages.size(), 1u);
+    EXPECT_EQ(CountInBox(run.window.messages[0].text), 10u);
+    EXPECT_EQ(files.Contents(kExport), "");
+  }
 }
 
 TEST(WedgelogInactivity, NoLineWithinTenMinutesClosesWithoutAFile) {
   FakeOsFile files;
   files.SetFile(kExport, "kept\r\n");
   WedgeRun run(files);
-  run.clock.now = kNineOClock + kWaitBeforeFirstLine;
+  run.clock.Advance(kWaitBeforeFirstLine);
   run.main.TimerTick();
   EXPECT_EQ(run.window.closeCalls, 0);  // equal is not enough
-  run.clock.now += 1;
+  run.clock.Advance(1);
   run.main.TimerTick();
   EXPECT_EQ(run.window.closeCalls, 1);
   run.End();
@@ -296,7 +664,7 @@ TEST(WedgelogInactivity, AcceptedTextIsMeasuredButNotTaken) {
   EXPECT_EQ(run.main.Loc().lengte, 8);
   EXPECT_EQ(run.main.Loc().eerste, 0);
   EXPECT_TRUE(run.main.Loc().code.IsBlank());
-  EXPECT_EQ(run.main.Loc().laatste, kNineOClock + 2000);
+  EXPECT_EQ(run.main.Loc().laatste, kStartTicks + 2000);
   EXPECT_GT(run.window.focusLineCalls, 1);
 
   // A blank text neither ends the long wait nor restarts it.
@@ -306,53 +674,64 @@ TEST(WedgelogInactivity, AcceptedTextIsMeasuredButNotTaken) {
   blank.window.lineText = "  ";
   blank.main.LineAccepted();
   EXPECT_EQ(blank.main.Loc().eerste, 1);
-  EXPECT_EQ(blank.main.Loc().laatste, kNineOClock);
+  EXPECT_EQ(blank.main.Loc().laatste, kStartTicks);
 }
 
-TEST(WedgelogInactivity, ElapsedTimeAcrossMidnight) {
+// The wall clock jumps while the window waits (a hand-set clock, a time
+// sync, the end of summer time, midnight): the limits count on the system's
+// running clock, so neither limit comes sooner or later for it.
+TEST(WedgelogInactivity, WallClockStepsDoNotMoveTheLimits) {
   struct Case {
-    std::int32_t since, now, elapsed;
+    const char* name;
+    std::int32_t timeOfDay;  // the wall clock when the window opens
+    std::int32_t step;       // the wall clock is set by this much, 2 seconds in
   };
   const std::vector<Case> cases = {
-      {kNineOClock, kNineOClock + 601, 601},
-      {kHundredthsPerDay - 300, 200, 500},
-      {kHundredthsPerDay - 1, 0, 1},
-      {0, kHundredthsPerDay - 1, kHundredthsPerDay - 1},
-      {5000, 5000, 0},
+      {"back a hundredth", kNineOClock, -1},
+      {"back an hour", kNineOClock, -360000},
+      {"on an hour", kNineOClock, 360000},
+      {"across midnight", kHundredthsPerDay - 300, 0},
+      {"back an hour across midnight", 100, -360000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.since) + " -> " + std::to_string(c.now));
-    EXPECT_EQ(ElapsedSince(c.since, c.now), c.elapsed);
+    SCOPED_TRACE(c.name);
+    for (bool receiving : {false, true}) {
+      SCOPED_TRACE(receiving ? "receiving" : "waiting");
+      FakeOsFile files;
+      WedgeRun run(files, "", c.timeOfDay);
+      if (receiving) run.TypeAll({"ARTICLE1", "1"});
+      std::int32_t limit = receiving ? kWaitWhileReceiving : kWaitBeforeFirstLine;
+      run.clock.Advance(200);
+      run.clock.StepWallClock(c.step);
+      run.main.TimerTick();
+      run.clock.Advance(limit - 200);
+      run.main.TimerTick();
+      EXPECT_EQ(run.window.closeCalls, 0);
+      run.clock.Advance(1);
+      run.main.TimerTick();
+      EXPECT_EQ(run.window.closeCalls, 1);
+      run.End();
+      EXPECT_EQ(files.Contents(kExport), receiving ? Line("ARTICLE1", "1") : "");
+    }
   }
 }
 
-TEST(WedgelogInactivity, LimitsHoldAcrossMidnight) {
-  FakeOsFile files;
-  // Window opened at 23:55: the ten minutes run on past midnight.
-  WedgeRun waiting(files, "", kHundredthsPerDay - 30000);
-  waiting.clock.now = 20000;  // 00:03:20
-  waiting.main.TimerTick();
-  EXPECT_EQ(waiting.window.closeCalls, 0);
-  waiting.clock.now = 30001;
-  waiting.main.TimerTick();
-  EXPECT_EQ(waiting.window.closeCalls, 1);
-
-  // A record written at 23:59:57 closes the window at 00:00:04, not before.
-  WedgeRun receiving(files, "", kHundredthsPerDay - 300);
-  receiving.TypeAll({"ARTICLE1", "1"});
-  receiving.clock.now = 200;
-  receiving.main.TimerTick();
-  EXPECT_EQ(receiving.window.closeCalls, 0);
-  receiving.clock.now = 400;
-  receiving.main.TimerTick();
-  EXPECT_EQ(receiving.window.closeCalls, 1);
+// The clock of this platform runs forward in hundredths of a second.
+TEST(WedgelogInactivity, SystemClockRunsForward) {
+  Clock& clock = SystemClock();
+  std::int64_t before = clock.Ticks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  std::int64_t after = clock.Ticks();
+  EXPECT_GE(after - before, 10);
+  EXPECT_LT(after - before, 6000);  // not milliseconds or another unit
+  EXPECT_GE(clock.Ticks(), after);
 }
 
 TEST(WedgelogWindow, StartValues) {
   FakeOsFile files;
   WedgeRun run(files);
   const LocalData& loc = run.main.Loc();
-  EXPECT_EQ(loc.laatste, kNineOClock);
+  EXPECT_EQ(loc.laatste, kStartTicks);
   EXPECT_EQ(loc.wacht1, 60000);
   EXPECT_EQ(loc.wacht2, 600);
   EXPECT_EQ(loc.eerste, 1);
@@ -385,39 +764,6 @@ TEST(WedgelogWindow, WindowEvents) {
   EXPECT_EQ(run.window.closeCalls, 1);  // closed once
 }
 
-TEST(WedgelogWindow, EventsWhileTheBoxIsOpenStartNoSecondStep) {
-  FakeOsFile files;
-  files.HoldByOtherProgram(kExport);
-  WedgeRun run(files);
-  run.Type("ARTICLE1");
-  int tops = run.window.bringToTopCalls;
-  // The user leaves the box open for a minute; the timer and the activation
-  // change keep coming, and a line arrives from somewhere.
-  run.window.whileMessageOpen = [&run] {
-    for (int tick = 0; tick < 60; ++tick) {
-      run.clock.Advance(100);
-      run.main.TimerTick();
-    }
-    run.main.LostActivation();
-    run.window.lineText = "ARTICLE9";
-    run.main.OkPressed();
-  };
-  run.Type("1");
-  EXPECT_EQ(run.window.messages.size(), 1u);
-  EXPECT_EQ(run.window.closeCalls, 0);
-  EXPECT_EQ(run.window.bringToTopCalls, tops);
-  EXPECT_TRUE(run.main.Loc().code.IsBlank());  // ARTICLE9 was not taken
-
-  // The wait counts from the record, after the box has closed.
-  run.window.whileMessageOpen = nullptr;
-  run.clock.Advance(kWaitWhileReceiving);
-  run.main.TimerTick();
-  EXPECT_EQ(run.window.closeCalls, 0);
-  run.clock.Advance(1);
-  run.main.TimerTick();
-  EXPECT_EQ(run.window.closeCalls, 1);
-}
-
 TEST(WedgelogWindow, TwoRunsInOneProcessShareNothing) {
   FakeOsFile files;
   files.HoldByOtherProgram("first.txt");
@@ -425,7 +771,9 @@ TEST(WedgelogWindow, TwoRunsInOneProcessShareNothing) {
     WedgeRun first(files, "first.txt");
     first.TypeAll({"5", "ARTICLE1", "1", "ARTICLE2"});  // kept record, failed open, pending article
     first.End();
-    EXPECT_EQ(first.window.messages.size(), 1u);
+    ASSERT_EQ(first.window.messages.size(), 1u);  // the record not saved
+    EXPECT_EQ(first.window.messages[0].text,
+              "Kan bestand: first.txt Niet opslaan!|Fout (2): File Not Found|Aantal niet opgeslagen regels: 1");
   }
   WedgeRun second(files, "second.txt");
   EXPECT_EQ(second.main.Loc().eerste, 1);

@@ -3,7 +3,7 @@
 like a keyboard-wedge data collector (each line ended by Enter, at full
 speed) and the export file is compared byte for byte.
 
-    wedgelog_e2e.py transfer|controls|openfail WEDGELOG.EXE FILEHOLDER.EXE
+    wedgelog_e2e.py SCENARIO WEDGELOG.EXE FILEHOLDER.EXE
     wedgelog_e2e.py look WEDGELOG.EXE FILEHOLDER.EXE   (screenshots only, in
                                                       Wine's virtual desktop)
 
@@ -12,10 +12,18 @@ transfer  a long transfer with the odd lines a collector can send, into a file
           itself after the last record.
 controls  Tab and Shift+Tab out of the line field, a click on "Ok", a click on
           "Annuleer / Gereed" that closes at once and drops the pending article.
-openfail  "DCdownload.txt" held open by another program: the error box appears,
-          the window survives while the box stays open, Enter closes the box,
-          and the record is written once the file is free; the window closes
-          by itself about 6 seconds after the last record.
+openfail  "DCdownload.txt" held open by another program while the collector
+          types: no box takes the keystrokes, every line is taken, and once
+          the file is free every record is written in order, on disk as soon
+          as the collector pauses; no box at all.
+heldpastend  the file still held when the window closes: the box comes then,
+          once; the file is left as the other program holds it.
+diskfull  the export file's disk is full for a moment while the collector
+          types (a tiny tmpfs, mounted when the test runs as root; otherwise
+          skipped with the reason): every record ends up in the file, no box.
+logoff    Windows ends the session while the collector sends, with records
+          still in the write buffer: they are in the file when the process is
+          gone.
 
 Exit status 0 means the scenario passed. Work files go to ./e2e_<scenario>;
 screenshots to $E2E_SHOT_DIR, or else there.
@@ -24,6 +32,7 @@ screenshots to $E2E_SHOT_DIR, or else there.
 import os
 import random
 import shutil
+import subprocess
 import sys
 import time
 
@@ -226,26 +235,45 @@ def scenario_controls(session, exe, holder, workdir):
 # -- openfail -----------------------------------------------------------------
 
 
+def type_pairs(session, first, last):
+    """The collector types article and quantity for records first..last;
+    returns the export lines they give."""
+    lines, expected = [], b""
+    for n in range(first, last + 1):
+        code, quantity = "ARTICLE-%04d" % n, str(n % 1000)
+        lines += [code, quantity]
+        expected += record(code, quantity)
+    session.type(typed(lines), delay_ms=0)
+    return expected
+
+
+def assert_no_box(session, what):
+    assert not session.window_exists(BOX), "a message box appeared " + what
+
+
 def scenario_openfail(session, exe, holder, workdir):
     holder_proc, release_flag = hold_file(session, holder, workdir, DEFAULT_EXPORT)
     proc, _ = start_wedgelog(session, exe, workdir)
 
-    session.type(typed(["8711234567890", "2"]), delay_ms=0)
-    session.wait_window(BOX, timeout=30)
-    session.screenshot("wedgelog_openfail_box.png")
-    # The timer keeps ticking under the box: the window must still wait for it.
-    time.sleep(7.5)
-    assert session.window_exists(WINDOW), "the window closed while its message box was open"
-    assert session.window_exists(BOX)
-    session.key("Return")
-    session.wait_gone(BOX, timeout=30)
+    expected = type_pairs(session, 1, 14)
+    # Long enough for Wine to work through the keys and for a few ticks to
+    # try the file again; the box of old would have taken lines by now.
+    time.sleep(4)
+    session.screenshot("wedgelog_openfail_held.png")
+    assert_no_box(session, "while the file was held")
     assert session.window_exists(WINDOW)
+    assert read(os.path.join(workdir, DEFAULT_EXPORT)) == b"", "written while held"
 
     with open(release_flag, "wb"):
         pass
     assert session.wait_exit(holder_proc, timeout=30) == 0
-    session.type(typed(["ARTICLE2", "3"]), delay_ms=0)
+    expected += type_pairs(session, 15, 16)
     typed_at = time.monotonic()
+    # The collector pauses: the records reach the disk while the window is
+    # still open, not only when it closes 6 seconds later.
+    export = os.path.join(workdir, DEFAULT_EXPORT)
+    session.wait_for(lambda: read(export) == expected, 6, "the records on disk during the pause")
+    assert session.window_exists(WINDOW), "the records reached the disk only at the close"
     session.wait_gone(WINDOW, timeout=60)
     closed_after = time.monotonic() - typed_at
     print("window closed %.2f s after the last record" % closed_after)
@@ -254,10 +282,96 @@ def scenario_openfail(session, exe, holder, workdir):
     # without a window manager (see the cancel click in "controls"), and a
     # busy machine adds to that. Runs have measured 8 to 9.2 seconds.
     assert 5.5 <= closed_after <= 12, "closed %.2f s after the last record" % closed_after
-    assert not session.window_exists(BOX), "the box came again after the file was free"
     assert session.wait_exit(proc, timeout=30) == 0
-    # The record that could not be written comes first.
-    expected = record("8711234567890", "2") + record("ARTICLE2", "3")
+    assert_no_box(session, "after the file was free")
+    # The records kept while the file was held come first, in order.
+    check_equal("export file", read(os.path.join(workdir, DEFAULT_EXPORT)), expected)
+
+
+def scenario_heldpastend(session, exe, holder, workdir):
+    holder_proc, release_flag = hold_file(session, holder, workdir, DEFAULT_EXPORT)
+    proc, _ = start_wedgelog(session, exe, workdir)
+    type_pairs(session, 1, 8)
+    time.sleep(2)
+    assert_no_box(session, "while the collector typed")
+    # The window closes by itself; then, and only then, the box.
+    session.wait_gone(WINDOW, timeout=60)
+    box = session.wait_window(BOX, timeout=30)
+    session.screenshot("wedgelog_heldpastend_box.png")
+    assert proc.poll() is None, "the program ended without waiting for its box to be read"
+    session.focus(box)
+    session.key("Return")
+    session.wait_gone(BOX, timeout=30)
+    assert session.wait_exit(proc, timeout=30) == 0
+    with open(release_flag, "wb"):
+        pass
+    assert session.wait_exit(holder_proc, timeout=30) == 0
+    assert read(os.path.join(workdir, DEFAULT_EXPORT)) == b"", "the held file was changed"
+
+
+def fill_disk(folder):
+    """Fills the file system of folder to its last byte; returns the filler."""
+    filler = os.path.join(folder, "filler")
+    block = b"\0" * 4096
+    with open(filler, "wb", buffering=0) as f:
+        try:
+            while True:
+                f.write(block)
+        except OSError:
+            pass
+        try:
+            while True:
+                f.write(b"\0")
+        except OSError:
+            pass
+    return filler
+
+
+def scenario_diskfull(session, exe, holder, workdir):
+    del holder
+    if os.geteuid() != 0:
+        print("SKIP diskfull: mounting the small tmpfs needs root")
+        return
+    disk = os.path.join(workdir, "disk")
+    os.makedirs(disk)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "wedgelog_e2e", disk], check=True)
+    try:
+        filler = fill_disk(disk)
+        proc, _ = start_wedgelog(session, exe, disk)
+        expected = type_pairs(session, 1, 40)  # the buffer is written out at record 36: refused
+        time.sleep(3)
+        assert_no_box(session, "while the disk was full")
+        assert os.path.getsize(os.path.join(disk, DEFAULT_EXPORT)) == 0
+        os.remove(filler)  # space back
+        expected += type_pairs(session, 41, 60)
+        session.wait_gone(WINDOW, timeout=60)
+        assert session.wait_exit(proc, timeout=30) == 0
+        assert_no_box(session, "after the space came back")
+        check_equal("export file", read(os.path.join(disk, DEFAULT_EXPORT)), expected)
+    finally:
+        subprocess.run(["umount", "-l", disk], check=False)
+
+
+def scenario_logoff(session, exe, holder, workdir):
+    del holder
+    proc, _ = start_wedgelog(session, exe, workdir)
+    expected = type_pairs(session, 1, 3)
+    # The collector goes on sending lines (dropped ones, 4 to 7 characters)
+    # with no pause of a second, so the records are still in the write buffer
+    # when Windows ends the session.
+    keys = subprocess.Popen(["xdotool", "type", "--delay", "60", "--", typed(["1234"] * 300)],
+                            env=session.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(2)
+        assert session.window_exists(WINDOW)
+        assert read(os.path.join(workdir, DEFAULT_EXPORT)) == b"", "written before the end of the session"
+        ended = session.start("wineboot", args=["--end-session", "--kill"])
+        assert session.wait_exit(ended, timeout=60) == 0
+        session.wait_exit(proc, timeout=30)
+    finally:
+        keys.kill()
+        keys.wait()
+    assert_no_box(session, "at the end of the session")
     check_equal("export file", read(os.path.join(workdir, DEFAULT_EXPORT)), expected)
 
 
@@ -266,7 +380,8 @@ def scenario_openfail(session, exe, holder, workdir):
 
 def scenario_look(session, exe, holder, workdir):
     """Screenshots inside Wine's virtual desktop, where Wine draws the title
-    bar and frame: the window, then the open-failure box over it."""
+    bar and frame: the window, then the window telling that the export file
+    is held."""
     holder_proc, release_flag = hold_file(session, holder, workdir, DEFAULT_EXPORT)
     desktop = session.start(exe, cwd=workdir, desktop="shot,800x600")
     desk = session.wait_window("shot - Wine desktop", timeout=60)
@@ -275,8 +390,7 @@ def scenario_look(session, exe, holder, workdir):
     print("saved", session.screenshot("wedgelog_look_window.png"))
     session.type(typed(["8711234567890", "2"]), delay_ms=0)
     time.sleep(3)
-    print("saved", session.screenshot("wedgelog_look_box.png"))
-    session.key("Return")
+    print("saved", session.screenshot("wedgelog_look_held.png"))
     with open(release_flag, "wb"):
         pass
     session.wait_exit(holder_proc, timeout=30)
@@ -287,6 +401,9 @@ SCENARIOS = {
     "transfer": scenario_transfer,
     "controls": scenario_controls,
     "openfail": scenario_openfail,
+    "heldpastend": scenario_heldpastend,
+    "diskfull": scenario_diskfull,
+    "logoff": scenario_logoff,
     "look": scenario_look,
 }
 

@@ -10,13 +10,16 @@
 #include "resource.h"
 #include "win32/programicon.h"
 #include "win32/showmessage.h"
-#include "systemclock.h"
 
 namespace wedgelog {
 namespace {
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerMilliseconds = 1000;
+// Looks for a pause of the collector, to put the buffered records on disk soon
+// after it; a quarter second keeps that within 1.25 seconds of the last key.
+constexpr UINT_PTR kPauseTimerId = 2;
+constexpr UINT kPauseTimerMilliseconds = 250;
 constexpr int kLineMaxChars = 128;
 constexpr int kCrossTextGap = 4;  // pixels beside a 16-pixel cross; grows with it
 
@@ -29,10 +32,19 @@ constexpr UINT WM_APP_LOSTACTIVATION = WM_APP + 4;
 
 bool LeftButtonDown() { return (GetKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
+// The colour of trouble with the export file shown in the window.
+constexpr COLORREF kProblemColour = RGB(192, 0, 0);
+
 // WedgeWindow over the dialog's controls.
 class CaptureWindow : public WedgeWindow {
  public:
-  void Attach(HWND dialog) { dialog_ = dialog; }
+  void Attach(HWND dialog) {
+    dialog_ = dialog;
+    instruction1_ = ControlText(IDC_STRING1);
+    instruction2_ = ControlText(IDC_STRING2);
+    AddStyle(IDC_STRING1, SS_PATHELLIPSIS);
+    AddStyle(IDC_STRING2, SS_ENDELLIPSIS);
+  }
   HWND Line() const { return GetDlgItem(dialog_, IDC_REGEL); }
 
   std::string LineText() override {
@@ -43,12 +55,15 @@ class CaptureWindow : public WedgeWindow {
   void SetLineText(std::string_view text) override { SetWindowTextA(Line(), std::string(text).c_str()); }
   void FocusLine() override { SendMessageA(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Line()), TRUE); }
   void MarkLineChanged() override { SendMessageA(Line(), EM_SETMODIFY, TRUE, 0); }
+  void ShowProblem(std::string_view text) override;
+  bool ShowsProblem() const { return showsProblem_; }
   void BringToTop() override {
     SetWindowPos(dialog_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     BringWindowToTop(dialog_);
   }
   void Close() override {
     KillTimer(dialog_, kTimerId);
+    KillTimer(dialog_, kPauseTimerId);
     EndDialog(dialog_, 0);
   }
   int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
@@ -56,14 +71,27 @@ class CaptureWindow : public WedgeWindow {
   }
 
  private:
+  std::string ControlText(int id) const {
+    char text[256] = {};
+    int length = GetDlgItemTextA(dialog_, id, text, sizeof text);
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+  }
+  void SetStatic(int id, const std::string& text);
+  void AddStyle(int id, LONG_PTR style) const {
+    HWND control = GetDlgItem(dialog_, id);
+    SetWindowLongPtrA(control, GWL_STYLE, GetWindowLongPtrA(control, GWL_STYLE) | style);
+  }
+
   HWND dialog_ = nullptr;
+  std::string instruction1_;
+  std::string instruction2_;
+  bool showsProblem_ = false;
 };
 
 // Everything one run of the window needs; reached through the dialog's user data.
 struct WindowState {
-  WindowState(Program& program) : main(program, window, clock) {}
+  WindowState(Program& program) : main(program, window, SystemClock()) {}
   CaptureWindow window;
-  SystemClock clock;
   Main main;
   HICON cross = nullptr;
   int crossSize = 16;
@@ -94,6 +122,42 @@ void FitToText(HWND dialog, int id) {
   GetClientRect(dialog, &client);
   LONG width = std::min(need.right, client.right - place.left);
   SetWindowPos(control, nullptr, 0, 0, width, need.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The trouble takes the place of the two instruction texts, one line each,
+// in red; the keyboard focus stays where it is. A text too long for the
+// window is shortened with "..." in the file's path, so the end of the
+// message stays readable.
+void CaptureWindow::ShowProblem(std::string_view text) {
+  showsProblem_ = !text.empty();
+  if (!showsProblem_) {
+    SetStatic(IDC_STRING1, instruction1_);
+    SetStatic(IDC_STRING2, instruction2_);
+    return;
+  }
+  std::string_view first = text.substr(0, text.find('|'));
+  std::string_view second = first.size() < text.size() ? text.substr(first.size() + 1) : std::string_view();
+  SetStatic(IDC_STRING1, std::string(first));
+  SetStatic(IDC_STRING2, std::string(second));
+}
+
+void CaptureWindow::SetStatic(int id, const std::string& text) {
+  HWND control = GetDlgItem(dialog_, id);
+  SetWindowTextA(control, text.c_str());
+  FitToText(dialog_, id);
+  // No wider than the window leaves right of the text's start.
+  RECT client;
+  RECT box;
+  GetClientRect(dialog_, &client);
+  GetWindowRect(control, &box);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&box), 2);
+  RECT margin = {0, 0, 4, 0};
+  MapDialogRect(dialog_, &margin);
+  LONG room = client.right - box.left - margin.right;
+  if (box.right - box.left > room) {
+    SetWindowPos(control, nullptr, 0, 0, room, box.bottom - box.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(dialog_, nullptr, TRUE);
 }
 
 // The line field gets a plain one-pixel border instead of the sunken edge
@@ -187,11 +251,13 @@ void StartWindow(HWND dialog, WindowState* state) {
   state->main.WindowStart();
   PlaceWindow(dialog);
   SetTimer(dialog, kTimerId, kTimerMilliseconds, nullptr);
+  SetTimer(dialog, kPauseTimerId, kPauseTimerMilliseconds, nullptr);
   PostMessageA(dialog, WM_APP_FIRSTDISPLAY, 0, 0);
 }
 
 void EndWindow(HWND dialog, WindowState* state) {
   KillTimer(dialog, kTimerId);
+  KillTimer(dialog, kPauseTimerId);
   SetWindowLongPtrA(GetDlgItem(dialog, IDC_CANCEL), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->cancelProc));
   if (state->cross) DestroyIcon(state->cross);
   state->cross = nullptr;
@@ -225,6 +291,15 @@ void OnCommand(HWND dialog, WindowState* state, int id, int code) {
   }
 }
 
+// The instruction texts turn red while they show trouble with the export file.
+INT_PTR ColourStatic(HWND dialog, WindowState* state, HDC dc, HWND control) {
+  if (!state->window.ShowsProblem()) return FALSE;
+  if (control != GetDlgItem(dialog, IDC_STRING1) && control != GetDlgItem(dialog, IDC_STRING2)) return FALSE;
+  SetTextColor(dc, kProblemColour);
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
 INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     StartWindow(dialog, reinterpret_cast<WindowState*>(lParam));
@@ -238,6 +313,7 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       return TRUE;
     case WM_TIMER:
       if (wParam == kTimerId) state->main.TimerTick();
+      if (wParam == kPauseTimerId) state->main.PauseTimerTick();
       return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) PostMessageA(dialog, WM_APP_LOSTACTIVATION, 0, 0);
@@ -259,8 +335,15 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         DrawCancelButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), state->cross, state->crossSize);
       }
       return TRUE;
+    case WM_CTLCOLORSTATIC:
+      return ColourStatic(dialog, state, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_QUERYENDSESSION:
       SetWindowLongPtrA(dialog, DWLP_MSGRESULT, state->main.EndSessionQuery() ? TRUE : FALSE);
+      return TRUE;
+    case WM_ENDSESSION:
+      // Windows ends the process when this returns: the export file must be
+      // on disk and closed by then.
+      if (wParam) state->main.SessionEnds();
       return TRUE;
     case WM_DESTROY:
       EndWindow(dialog, state);

@@ -1,6 +1,6 @@
 // wedgelog on Windows: the program from start to end. The settings manager
 // is opened on the system's own initialisation file, the capture window runs
-// until it closes, and the export file is closed last.
+// until it closes, then the export file is closed before the settings.
 #include <windows.h>
 
 #include "capturewindow.h"
@@ -15,10 +15,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   wedgelog::Program program(ProcessCommandLine().Parameter(1));
   wedgelog::RunCaptureWindow(instance, program);
 
-  settings.Close();
-  // Closed here rather than when the program unwinds, so that a failed
-  // write-out can still be shown.
   wedgelog::DesktopMessageBoxes boxes;
-  program.CloseExportFile(boxes);
+  wedgelog::EndProgram(program, settings, boxes);
   return 0;
 }
