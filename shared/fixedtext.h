@@ -89,6 +89,18 @@ class FixedText {
   // The character at 0-based `index`; a space beyond the width.
   char At(std::size_t index) const { return index < N ? bytes_[index] : ' '; }
 
+  // Writes `text` into the field from 0-based `index` on, cut at the width;
+  // the other characters stay as they are.
+  void Put(std::size_t index, std::string_view text) {
+    for (std::size_t i = 0; i < text.size() && index + i < N; ++i) bytes_[index + i] = text[i];
+  }
+
+  // Replaces every `from` byte by `to`.
+  void Replace(char from, char to) {
+    for (char& c : bytes_)
+      if (c == from) c = to;
+  }
+
   // Upper-cases the ASCII letters a to z in place.
   void ToUpper() {
     for (char& c : bytes_)

@@ -51,19 +51,20 @@ class TextFile {
 
   // Appends `record` (the whole fixed-width field) as one line: its bytes up
   // to the last one that is not a space, then CR LF. Errors: 37 when not
-  // open; 5 when a write-out fails (the line is then not written).
+  // open; the OS's code when a write-out fails (112 for a full disk; 5 when
+  // a write stops without one); the line is then not written.
   void Add(std::string_view record);
 
   // Writes out the buffer, flushes, closes. Errors: 37 when not open; the
-  // write-out's or flush's code when the data did not reach the file (the
-  // instance is closed all the same).
+  // write-out's, flush's or close's code when the data did not reach the
+  // file (the instance is closed all the same).
   void Close();
 
   bool IsOpen() const { return open_; }
 
  private:
   int ResolveName(std::string* fullPath);
-  bool WriteOutBuffer();
+  int WriteOutBuffer();
 
   std::function<std::string()> nameSource_;
   std::size_t recordWidth_;

@@ -407,7 +407,7 @@ TEST_F(FakeFileTest, FailedWriteOutRefusesOnlyTheNewLineAndIsRetried) {
   AddFullLines(1, 30);
   os_.FailWrite(1, 112);
   file_.Add(FullRecord(31));
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), "");
   file_.Add(FullRecord(31));  // the caller was told and tries again
   ExpectError(0, "");
@@ -418,11 +418,28 @@ TEST_F(FakeFileTest, FailedWriteOutRefusesOnlyTheNewLineAndIsRetried) {
   EXPECT_EQ(os_.WriteCalls(), 3);
 }
 
-TEST_F(FakeFileTest, ShortWriteIsRewrittenAtTheSameOffset) {
+// A short write goes on with the rest at once; when the rest is refused,
+// the OS's own code is what the caller hears.
+TEST_F(FakeFileTest, ShortWriteGoesOnWithTheRest) {
   AddFullLines(1, 30);
   os_.ShortWrite(1, 100);
   file_.Add(FullRecord(31));
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(30));
+  EXPECT_EQ(os_.WriteCalls(), 2);
+
+  os_.ShortWrite(1, 0);  // a write that stops without a code
+  file_.Close();
   ExpectError(5, "Access Denied");
+  EXPECT_EQ(Disk(), FullLines(30));
+}
+
+TEST_F(FakeFileTest, ShortWriteIsRewrittenAtTheSameOffset) {
+  AddFullLines(1, 30);
+  os_.ShortWrite(1, 100);
+  os_.FailWrite(2, 112);
+  file_.Add(FullRecord(31));
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), FullLines(30).substr(0, 100));
   AddFullLines(31, 40);
   file_.Close();
@@ -437,8 +454,9 @@ TEST_F(FakeFileTest, CloseReportsWhatKeptTheDataFromTheDisk) {
     int code;
     std::string disk;
   } cases[] = {
-      {"final write-out fails", [](FakeOsFile& os) { os.FailWrite(1, 112); }, 5, ""},
-      {"final write-out is short", [](FakeOsFile& os) { os.ShortWrite(1, 3); }, 5, ""},
+      {"final write-out fails", [](FakeOsFile& os) { os.FailWrite(1, 112); }, 112, ""},
+      {"final write-out is short", [](FakeOsFile& os) { os.ShortWrite(1, 3); os.FailWrite(2, 112); }, 112, ""},
+      {"final write-out stops without a code", [](FakeOsFile& os) { os.ShortWrite(1, 0); }, 5, ""},
       {"flush fails", [](FakeOsFile& os) { os.FailFlush(112); }, 112, "ONE\r\n"},
   };
   for (const Case& c : cases) {
@@ -462,8 +480,9 @@ TEST_F(FakeFileTest, ShortFinalWriteOutLeavesOnlyWholeLines) {
   AddFullLines(1, 40);  // lines 1 to 30 were written out when line 31 came
   ASSERT_EQ(Disk(), FullLines(30));
   os_.ShortWrite(1, 50);
+  os_.FailWrite(2, 112);
   file_.Close();
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), FullLines(30));
 }
 
@@ -471,9 +490,9 @@ TEST_F(FakeFileTest, FullDiskIsReportedAtEveryAddAndAtClose) {
   os_.FailEveryWrite(112);
   AddFullLines(1, 30);  // still in the buffer
   file_.Add(FullRecord(31));
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   file_.Close();
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(os_.OpenHandles(), 0);
   EXPECT_EQ(Disk(), "");
 }
