@@ -49,7 +49,11 @@ constexpr ErrorTextEntry kErrorTexts[] = {
     {kInvalidFilename, "Invalid Filename"},
     {kFileAlreadyOpen, "File Already Open"},
     {81, "Unknown Error Posted"},
-    {112, "Disk Full"},
+    {kWriteProtected, "Write Protected"},
+    {39, "Disk Full"},
+    {kDiskFull, "Disk Full"},
+    {kResourceBusy, "Resource Busy"},
+    {kDiskQuotaExceeded, "Disk Quota Exceeded"},
 };
 
 constexpr int kUnknownErrorCode = 81;

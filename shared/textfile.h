@@ -26,6 +26,15 @@ enum FileErrorCode : int {
   kFileAlreadyOpen = 52,
 };
 
+// OS codes the back ends report for a medium that takes no more data; the
+// Win32 back end passes them on, the POSIX one maps its errno values to them.
+enum MediumErrorCode : int {
+  kWriteProtected = 19,
+  kDiskFull = 112,
+  kResourceBusy = 170,
+  kDiskQuotaExceeded = 1295,
+};
+
 // The access mode both programs use: read and write, writes by others shut out.
 constexpr int kReadWriteDenyWrite = 0x22;
 

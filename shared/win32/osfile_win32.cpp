@@ -69,6 +69,10 @@ class Win32OsFile : public OsFile {
  public:
   int FullPath(const std::string& name, std::string* fullPath) override {
     if (name.empty() || name.size() >= kMaxPathLength) return kInvalidFilename;
+    // Wildcards are never part of a file name. The command line turns a
+    // character outside the ANSI code page into "?" (see cmdline_win32.cpp),
+    // so such a name is refused here instead of naming another file.
+    if (name.find_first_of("?*") != std::string::npos) return kInvalidFilename;
     if (name.rfind("\\\\", 0) == 0) {
       *fullPath = name;
       return kFileOk;

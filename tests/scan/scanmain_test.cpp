@@ -202,6 +202,8 @@ TEST_F(MainTest, ExportFileComesFromParameter1) {
       {"\"my folder\\out file.txt\"", "my folder\\out file.txt"},
       {"OUT.TXT,SECOND", "OUT.TXT"},
       {"/x OUT.TXT", "/x"},
+      {"\"\"", "DOWNLOAD.TXT"},
+      {"\"\" SECOND", "DOWNLOAD.TXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters);

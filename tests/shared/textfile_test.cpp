@@ -17,6 +17,11 @@
 
 #include "fake_osfile.h"
 #include "fixedtext.h"
+#ifndef _WIN32
+#include <errno.h>
+
+#include "posix/oserror_posix.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -294,6 +299,9 @@ TEST_F(RealFileTest, OverlongOrUnusableNamesAreInvalidFilenames) {
       {"empty name", "", 45},
 #ifdef _WIN32
       {"character Windows refuses", "A|B.TXT", 45},
+      // What a name outside the ANSI code page turns into: never another file.
+      {"question mark", "?MEGA.TXT", 45},
+      {"star", "A*.TXT", 45},
 #endif
   };
   for (const Case& c : cases) {
@@ -324,6 +332,31 @@ TEST_F(RealFileTest, EndOfInstanceWritesOutAndClosesTheFile) {
   file_.Close();
 }
 
+#ifndef _WIN32
+// The device that is always full: the OS's disk-full code reaches the
+// caller of Close, not "Access Denied".
+TEST(PosixBackEnd, FullDeviceIsDiskFull) {
+  TextFile full([] { return std::string("/dev/full"); }, 32);
+  full.Open();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  full.Add("LINE");
+  ExpectError(0, "");
+  full.Close();
+  ExpectError(112, "Disk Full");
+}
+
+TEST(PosixBackEnd, ErrnoValuesBecomeTheWindowsCodesOfTheSameCondition) {
+  struct Case {
+    int err;
+    int code;
+  } cases[] = {
+      {ENOSPC, 112}, {EDQUOT, 1295}, {EROFS, 19}, {EBUSY, 170}, {EACCES, 5}, {EAGAIN, 5},
+      {EMFILE, 4},   {ENAMETOOLONG, 45}, {ENOTDIR, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileErrorFromErrno(c.err, "", false), c.code) << "errno " << c.err;
+}
+#endif
+
 TEST(TextFileErrorText, TableAndFallback) {
   struct Case {
     int code;
@@ -337,6 +370,11 @@ TEST(TextFileErrorText, TableAndFallback) {
       {45, "Invalid Filename"},
       {52, "File Already Open"},
       {81, "Unknown Error Posted"},
+      {19, "Write Protected"},
+      {39, "Disk Full"},
+      {112, "Disk Full"},
+      {170, "Resource Busy"},
+      {1295, "Disk Quota Exceeded"},
       {9999, "Unknown Error Posted : 9999"},
       {-7, "Unknown Error Posted : -7"},
   };
