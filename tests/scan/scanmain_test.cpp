@@ -378,6 +378,18 @@ TEST_F(MainTest, ExportFileNotCreatedEndsWithoutWindowOrScanner) {
   EXPECT_EQ(Setting("LastError"), "0");
 }
 
+// A corrupt bookkeeping count neither hangs nor crashes the run, and the
+// section is left as it was.
+TEST_F(MainTest, CorruptBookkeepingCountRunsNormallyAndIsLeftAlone) {
+  store.Set(kIni, "__Dont_Touch_Me__", "Sectors", "2000000000");
+  LoadSampleSession(driver);
+  RunProgram();
+  EXPECT_EQ(ExportFile(), SampleSessionFile());
+  EXPECT_EQ(Setting("LastError"), "17");
+  EXPECT_EQ(store.Value(kIni, "__Dont_Touch_Me__", "Sectors"), "2000000000");
+  for (const std::string& put : store.puts) EXPECT_EQ(put.rfind("__Dont_Touch_Me__", 0), std::string::npos) << put;
+}
+
 TEST_F(MainTest, TwoWholeRunsInOneProcessGiveTheSameResult) {
   LoadSampleSession(driver);
   RunProgram();
