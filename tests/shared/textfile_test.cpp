@@ -302,6 +302,7 @@ TEST_F(RealFileTest, OverlongOrUnusableNamesAreInvalidFilenames) {
       // What a name outside the ANSI code page turns into: never another file.
       {"question mark", "?MEGA.TXT", 45},
       {"star", "A*.TXT", 45},
+      {"long-path prefix is no wildcard", "\\\\?\\" + fs::current_path().string() + "\\PREFIXED.TXT", 0},
 #endif
   };
   for (const Case& c : cases) {
