@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -59,9 +60,9 @@ class FixedText {
 
   // Pads `value` with spaces to the width, or cuts it there.
   void Assign(std::string_view value) {
-    std::size_t n = value.size() < N ? value.size() : N;
-    for (std::size_t i = 0; i < n; ++i) bytes_[i] = value[i];
-    for (std::size_t i = n; i < N; ++i) bytes_[i] = ' ';
+    const std::size_t n = value.size() < N ? value.size() : N;
+    if (n > 0) std::memmove(bytes_.data(), value.data(), n);  // the value may be a view of this field
+    std::memset(bytes_.data() + n, ' ', N - n);
   }
 
   // Puts a number in plain decimal, padded like any text.
@@ -97,8 +98,7 @@ class FixedText {
 
   // Replaces every `from` byte by `to`.
   void Replace(char from, char to) {
-    for (char& c : bytes_)
-      if (c == from) c = to;
+    for (char& c : bytes_) c = c == from ? to : c;  // no branch: the loop vectorises
   }
 
   // Upper-cases the ASCII letters a to z in place.
