@@ -32,13 +32,22 @@ void FakeOsFile::FailCall(int nth, int code) {
 void FakeOsFile::FailEveryWriteFrom(int nth, int code) {
   failWritesFrom_ = calls_ + nth;
   failWritesCode_ = code;
+  diskFilled_ = false;
 }
 
 int FakeOsFile::NextCall(bool isWrite) {
   ++calls_;
   int code = 0;
   if (calls_ == failCallAt_) code = failCallCode_;
-  if (isWrite && failWritesFrom_ != 0 && calls_ >= failWritesFrom_) code = failWritesCode_;
+  if (isWrite && failWritesFrom_ != 0 && calls_ >= failWritesFrom_) {
+    if (diskFilled_) {
+      code = failWritesCode_;
+    } else {
+      diskFilled_ = true;
+      halfWriteDue_ = true;
+      ++faultsFired_;
+    }
+  }
   if (code != 0) ++faultsFired_;
   return code;
 }
@@ -127,6 +136,10 @@ int FakeOsFile::WriteAt(Handle handle, std::uint64_t offset, const char* data, s
     return code;
   }
   if (everyWriteCode_ != 0) return everyWriteCode_;
+  if (halfWriteDue_) {
+    halfWriteDue_ = false;
+    length /= 2;
+  }
   auto shortWrite = shortWriteAt_.find(call);
   if (shortWrite != shortWriteAt_.end()) {
     if (shortWrite->second < length) length = shortWrite->second;

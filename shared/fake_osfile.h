@@ -71,8 +71,10 @@ class FakeOsFile : public OsFile {
   // its handle. For fault loops over a whole run, with Calls().
   void FailCall(int nth, int code);
 
-  // From the nth OS call from now on, every WriteAt fails with `code`: a
-  // disk that fills up and stays full.
+  // From the nth OS call from now on the disk is full: the first WriteAt
+  // there writes only the first half of its bytes (the disk filled up in
+  // the middle of it) and returns 0 with that count, every later WriteAt
+  // fails with `code`.
   void FailEveryWriteFrom(int nth, int code);
 
   // Removes every pending fault and hold.
@@ -121,6 +123,8 @@ class FakeOsFile : public OsFile {
   int failCallCode_ = 0;
   int failWritesFrom_ = 0;  // call number from which every write fails (0: none)
   int failWritesCode_ = 0;
+  bool diskFilled_ = false;   // the write that filled the disk has been made
+  bool halfWriteDue_ = false; // the current WriteAt is that write
 
   int calls_ = 0;
   int faultsFired_ = 0;
