@@ -1,8 +1,8 @@
 // Fuzzes CommandLine::FromLine with arbitrary bytes as a whole command line
 // and checks what every caller relies on: parameters are numbered from 1
 // with empty texts outside, HasSwitch is a case-blind prefix test over the
-// parameters, and no parameter holds an unquoted separator, so quoting the
-// parameters again reproduces them.
+// parameters, no parameter holds an unquoted separator, and FromArgs gives
+// the parameters back as they are.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -66,13 +66,13 @@ void CheckUnquotedSeparators(const std::vector<std::string>& params, std::string
   }
 }
 
-// FromArgs quotes each element; fed the parameters back it must give them
-// again. argv cannot carry an empty element or a zero byte, so parameters of
-// that kind are left out on both sides.
+// FromArgs takes each element as one parameter; fed the parameters back it
+// must give them again. argv cannot carry a zero byte, so parameters holding
+// one are left out on both sides.
 void CheckRequoting(const std::vector<std::string>& params) {
   std::vector<std::string> expected;
   for (const std::string& p : params)
-    if (!p.empty() && p.find('\0') == std::string::npos) expected.push_back(p);
+    if (p.find('\0') == std::string::npos) expected.push_back(p);
 
   std::vector<const char*> argv = {"prog"};
   for (const std::string& p : expected) argv.push_back(p.c_str());

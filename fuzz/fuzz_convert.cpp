@@ -240,7 +240,7 @@ struct Outcome {
 };
 
 // Runs the conversion of the script's records, with or without its fault of
-// the export file, and closes the error file as the program's end does.
+// the export file. The error file is closed after each report.
 Outcome Convert(const Script& script, bool withFileFault) {
   FakeOsFile files;
   files.SetFile(kExportName, "");
@@ -265,7 +265,6 @@ Outcome Convert(const Script& script, bool withFileFault) {
   FUZZ_CHECK(ConvertBarcodes(run) == 0);
   driver.CheckLastBarcode();
   FUZZ_CHECK(!run.exportFile.IsOpen());
-  if (run.loc.erropen != 0) run.errorFile.Close();
   FUZZ_CHECK(files.OpenHandles() == 0);
 
   Outcome out;
@@ -298,7 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome clean = Convert(script, false);
 
   FUZZ_CHECK(clean.articles <= script.records.size());
-  CheckLines(clean.exportBytes, kMaxLine, clean.articles, script.recordHoldsLineFeed);
+  // A CR or LF of a barcode is written as a blank: the export is whole lines whatever the records hold.
+  CheckLines(clean.exportBytes, kMaxLine, clean.articles, false);
   // Each report is one line of the error file: at most one per record, one
   // for the last line and one for the close.
   if (script.silent)

@@ -1,4 +1,5 @@
-// Conversion of the barcode stream into export lines.
+// Conversion of the barcode stream into export lines. Lines are composed in
+// the fixed-width fields of the run, so a record costs no allocation.
 #include "convertbarcodes.h"
 
 #include <string>
@@ -12,8 +13,10 @@ constexpr std::uint8_t kMaxDigits = 5;
 
 void AppendLine(ScanRun& run) {
   run.exportFile.Add(run.regel.View());
-  if (const int c = ErrorCode(); c != 0)
+  if (const int c = ErrorCode(); c != 0) {
+    run.exportIncomplete = true;
     run.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + run.regel.ClippedString());
+  }
 }
 
 // Writes the pending article's line (a blank article has none) and forgets
@@ -32,8 +35,25 @@ void HandleArticleRecord(ScanRun& run) {
   MainLocal& loc = run.loc;
   ClosePendingArticle(run);
   loc.artikel = loc.barcode;
-  loc.artikel15 = loc.barcode;
+  // A CR or LF in a barcode (Code 128, full-ASCII Code 39, or frame bytes
+  // pulled in by an oversized byte count) would split the article's line in
+  // two and forge a line of the export file: it is written as a blank.
+  // Every other byte is data and stays as scanned.
+  loc.artikel.Replace('\r', ' ');
+  loc.artikel.Replace('\n', ' ');
+  loc.artikel15 = loc.artikel;
   ++loc.artikelen;
+}
+
+// The pending quantity's digits, without leading and trailing blanks,
+// followed by `d`.
+void AppendDigit(MainLocal& loc, char d) {
+  char digits[kMaxDigits + 1];
+  const std::string_view kept = loc.aantal.Trimmed();
+  std::size_t n = 0;
+  for (; n < kept.size() && n < kMaxDigits; ++n) digits[n] = kept[n];
+  digits[n++] = d;
+  loc.aantal = std::string_view(digits, n);
 }
 
 void HandleQuantityRecord(ScanRun& run) {
@@ -50,10 +70,10 @@ void HandleQuantityRecord(ScanRun& run) {
     if (d == '0') {
       --loc.cijfers;  // a leading zero does not count
     } else {
-      loc.aantal = std::string(1, d);
+      loc.aantal = std::string_view(&d, 1);
     }
   } else if (loc.cijfers <= kMaxDigits) {
-    loc.aantal = std::string(loc.aantal.Trimmed()) + d;
+    AppendDigit(loc, d);
   } else if (loc.cijfers == kMaxDigits + 1) {
     run.ReportError(std::string(msg::kQuantityCapped) + std::string(loc.artikel15.View()) +
                     msg::kQuantityCappedAantal + std::string(loc.aantal.View()));
@@ -61,22 +81,43 @@ void HandleQuantityRecord(ScanRun& run) {
   }
 }
 
-bool IsQuantityRecord(const MainLocal& loc) { return loc.barcode.At(0) == 'A' && loc.barcode.At(1) == 'A'; }
+// A quantity barcode is "AA" and a digit. "AA" with a letter or any other
+// byte third is an article code that happens to start with AA (AAX1234567),
+// and a letter must never become part of a quantity. "AA" alone keeps its
+// old meaning: a digit that is a blank.
+bool IsQuantityRecord(const MainLocal& loc) {
+  if (loc.barcode.At(0) != 'A' || loc.barcode.At(1) != 'A') return false;
+  const char d = loc.barcode.At(2);
+  return (d >= '0' && d <= '9') || loc.barcode.Length() == 2;
+}
+
+// A record the driver did not deliver cannot be written; the clerk must
+// hear of it before the scanner is erased.
+void ReportUndelivered(ScanRun& run, std::int32_t index, std::int32_t n) {
+  run.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
+                  NumberText(run.loc.result) + msg::kBarcodeNotReadEnd + NumberText(n));
+}
 
 }  // namespace
 
 void ComposeArticleLine(ScanRun& run) {
   const MainLocal& loc = run.loc;
-  const bool shortArticle = loc.artikel.Length() <= 15;
   const FixedText<10> quantity = FixedText<10>(loc.aantal.View()).RightJustified();
-  std::string line;
-  if (loc.cijfers > 0) {
-    line = shortArticle ? std::string(loc.artikel15.View()) + std::string(quantity.View())
-                        : loc.artikel.ClippedString() + ";" + std::string(quantity.View());
+  FixedText<kRegelWidth>& regel = run.regel;
+  regel.Blank();
+  const std::size_t length = loc.artikel.Length();
+  if (length <= 15) {
+    regel.Put(0, loc.artikel15.View());
+    if (loc.cijfers > 0) regel.Put(15, quantity.View());
   } else {
-    line = shortArticle ? std::string(loc.artikel15.View()) : loc.artikel.ClippedString() + "; 1";
+    regel.Put(0, loc.artikel.Clipped());
+    if (loc.cijfers > 0) {
+      regel.Put(length, ";");
+      regel.Put(length + 1, quantity.View());
+    } else {
+      regel.Put(length, "; 1");
+    }
   }
-  run.regel = line;
 }
 
 std::int32_t ConvertBarcodes(ScanRun& run) {
@@ -87,13 +128,18 @@ std::int32_t ConvertBarcodes(ScanRun& run) {
 
   run.exportFile.Open(kReadWriteDenyWrite);
   if (const int c = ErrorCode(); c != 0) {
+    run.exportIncomplete = true;
     run.ReportError(msg::kExportNotOpened + NumberText(c));
     run.exportFile.Close();
     return -9;
   }
 
   for (std::int32_t index = 0; index < loc.result; ++index) {
-    if (FetchBarcode(run, index) <= 0) continue;  // not delivered: skipped, the pending article stays
+    const std::int32_t n = FetchBarcode(run, index);
+    if (n <= 0) {  // not delivered: skipped, the pending article stays
+      ReportUndelivered(run, index, n);
+      continue;
+    }
     if (IsQuantityRecord(loc)) {
       HandleQuantityRecord(run);
     } else {
@@ -105,6 +151,9 @@ std::int32_t ConvertBarcodes(ScanRun& run) {
   // The close writes out the last lines; when that fails they are not in
   // the file, and the user must hear of it.
   run.exportFile.Close();
-  if (const int c = ErrorCode(); c != 0) run.ReportError(msg::kExportNotSaved + NumberText(c));
+  if (const int c = ErrorCode(); c != 0) {
+    run.exportIncomplete = true;
+    run.ReportError(msg::kExportNotSaved + NumberText(c));
+  }
   return 0;
 }

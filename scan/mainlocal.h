@@ -15,7 +15,7 @@ struct MainLocal {
   std::uint8_t fase = 0;          // LOC:FASE: 1 to 5 while running, 0 after "Gereed"; shown by the bar
   std::uint8_t window = 0;        // LOC:WINDOW: setting Window; non-zero shows COMWINDOW
   std::uint8_t silent = 0;        // LOC:SILENT: setting Silent; non-zero sends reports to the error file
-  std::uint8_t erropen = 0;       // LOC:ERROPEN: 1 once the error file is open in this run
+  std::uint8_t erropen = 0;       // LOC:ERROPEN: 1 once the error file is made afresh in this run
   FixedText<6> device;            // LOC:DEVICE: scanner model code, upper-cased
   std::int32_t port = 0;          // LOC:PORT: serial port counted from 1
   std::int32_t teller = 0;        // LOC:TELLER: port index during the port probe

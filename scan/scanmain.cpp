@@ -105,8 +105,11 @@ class MainProcedure {
     run_.window.Redraw(run_.loc.fase);
   }
 
+  // LastError tells the consuming application whether it may book the
+  // export file and erase the scanner: the number read only when every
+  // line reached the export file.
   void End() {
-    if (run_.loc.erropen == 1) run_.errorFile.Close();
+    if (run_.exportIncomplete) run_.loc.result = kLastErrorExportIncomplete;
     WriteLastError(run_.settings, run_.loc);
   }
 

@@ -11,17 +11,25 @@ ScanRun::ScanRun(const ScanServices& services)
       fileExists(services.fileExists) {}
 
 void ScanRun::ReportError(std::string_view message) {
-  if (loc.silent == 0) {
-    window.ShowMessage(message, msg::kScanCaption, MessageIcon::Warning);
-    return;
-  }
-  // The error file holds the reports of the last run that reported
-  // anything; until it is open, each report tries again.
+  if (loc.silent != 0 && AppendToErrorFile(message)) return;
+  window.ShowMessage(message, msg::kScanCaption, MessageIcon::Warning);
+}
+
+// The error file holds the reports of the last run that reported anything:
+// the first report of a run makes it afresh, later ones append. Each report
+// is written out and the file closed again, so a full disk or a refused
+// write is known at once. Returns true when the line is in the file.
+bool ScanRun::AppendToErrorFile(std::string_view message) {
   if (loc.erropen == 0) {
     errorFile.Create();
-    errorFile.Open(kReadWriteDenyWrite);
-    if (ErrorCode() == 0) loc.erropen = 1;
+    if (ErrorCode() != 0) return false;
+    loc.erropen = 1;
   }
+  errorFile.Open(kReadWriteDenyWrite);
+  if (ErrorCode() != 0) return false;
   errregel = message;
   errorFile.Add(errregel.View());
+  const bool added = ErrorCode() == 0;
+  errorFile.Close();
+  return added && ErrorCode() == 0;
 }

@@ -4,6 +4,7 @@
 // because every routine of the run reports through it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,9 +38,15 @@ struct ScanRun {
   // Shows `message` in a box captioned "1-knop scanner" with the warning
   // icon and waits for the user; in silent mode appends it instead as one
   // line (cut at 255 characters, "|" kept) to "Scan_error.txt", which is
-  // made afresh at the first report of the run. Failures of the error file
-  // are not reported: that report is lost.
+  // made afresh at the first report of the run. The error file is closed
+  // after each line, so each report is known to be on disk; a report that
+  // the error file does not take is shown in the box after all, so it
+  // still reaches a person.
   void ReportError(std::string_view message);
+
+  // Writes one report as a line of the error file; false when it did not
+  // get there.
+  bool AppendToErrorFile(std::string_view message);
 
   MainLocal loc;
   ScanGlobals glo;
@@ -47,6 +54,10 @@ struct ScanRun {
   FixedText<kErrRegelWidth> errregel;  // ERRREGEL: the error file's record
   TextFile exportFile;                 // named by glo.exportfile
   TextFile errorFile;                  // "Scan_error.txt"
+  // Set when the export file did not get every line of the download (a
+  // line refused, the open or the final write-out failed): LastError then
+  // says kLastErrorExportIncomplete instead of the number read.
+  bool exportIncomplete = false;
 
   SettingsFile& settings;
   ScannerDriver& driver;
@@ -54,6 +65,11 @@ struct ScanRun {
   const CommandLine& commandLine;
   const std::function<bool(const std::string&)>& fileExists;
 };
+
+// LastError of a run whose export file is not complete. The drivers' read
+// errors are small negative numbers (-1 to -9); this one is far from them,
+// so the consuming application can never take it for a driver's answer.
+inline constexpr std::int32_t kLastErrorExportIncomplete = -100;
 
 // Name of the error file of silent mode.
 inline constexpr const char* kErrorFileName = "Scan_error.txt";

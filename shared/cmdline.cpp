@@ -1,8 +1,6 @@
 // Splitting of the command line into parameters.
 #include "cmdline.h"
 
-#include <algorithm>
-
 namespace {
 
 // Blanks of the command line: space, tab, LF, VT, FF, CR.
@@ -32,6 +30,9 @@ CommandLine CommandLine::FromLine(std::string_view line) {
   while (i < n) {
     std::string param;
     quoted = false;
+    // A pair of quotes that is a whole parameter ("" between separators)
+    // is an empty parameter, not one quote character.
+    if (line.substr(i, 2) == "\"\"" && (i + 2 == n || IsBelowBang(line[i + 2]) || line[i + 2] == ',')) i += 2;
     while (i < n) {
       char c = line[i];
       if (c == '"') {
@@ -57,24 +58,9 @@ CommandLine CommandLine::FromLine(std::string_view line) {
 }
 
 CommandLine CommandLine::FromArgs(int argc, const char* const* argv) {
-  std::string line = "prog";
-  for (int a = 1; a < argc; ++a) {
-    std::string_view arg = argv[a];
-    if (arg.empty()) continue;  // "" would read as one quote character
-    // Quotes around the element only when it holds a separator: an element
-    // of quotes alone must stay unquoted, or the outer quotes would pair
-    // up with its own.
-    const bool needsQuotes =
-        arg.find_first_of(",/") != std::string_view::npos || std::any_of(arg.begin(), arg.end(), IsBelowBang);
-    line += ' ';
-    if (needsQuotes) line += '"';
-    for (char c : arg) {
-      if (c == '"') line += "\"\"";  // a quote is written twice, inside quotes or out
-      else line += c;
-    }
-    if (needsQuotes) line += '"';
-  }
-  return FromLine(line);
+  CommandLine result;
+  for (int a = 1; a < argc; ++a) result.params_.emplace_back(argv[a]);
+  return result;
 }
 
 std::string CommandLine::Parameter(int n) const {

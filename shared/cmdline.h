@@ -13,9 +13,9 @@ class CommandLine {
   // program name (up to the next blank outside double quotes) are skipped.
   static CommandLine FromLine(std::string_view line);
 
-  // Builds the line from argv (argv[0] the program) with every element
-  // quoted, so that each element becomes exactly one parameter even when it
-  // holds blanks or slashes. Used by native builds.
+  // Takes argv (argv[0] the program): each element is exactly one parameter,
+  // as it is, also when it is empty or holds blanks, quotes or slashes.
+  // Used by native builds, where the shell has split the line already.
   static CommandLine FromArgs(int argc, const char* const* argv);
 
   // Parameter n, counted from 1; empty when there is no such parameter.
@@ -32,6 +32,9 @@ class CommandLine {
   std::vector<std::string> params_;
 };
 
-// The command line of this process: GetCommandLineA() on Windows. Defined
-// by the platform layer.
+// The command line of this process. On Windows the wide command line in
+// the ANSI code page, with "?" for a character the code page lacks (never
+// a look-alike), so a name that cannot be given to the ANSI file calls is
+// refused as invalid instead of naming another file. Natively argv.
+// Defined by the platform layer.
 CommandLine ProcessCommandLine();

@@ -24,6 +24,34 @@ void FakeOsFile::FailWrite(int nth, int code) { failWriteAt_[writeCalls_ + nth] 
 
 void FakeOsFile::ShortWrite(int nth, std::size_t bytes) { shortWriteAt_[writeCalls_ + nth] = bytes; }
 
+void FakeOsFile::FailCall(int nth, int code) {
+  failCallAt_ = calls_ + nth;
+  failCallCode_ = code;
+}
+
+void FakeOsFile::FailEveryWriteFrom(int nth, int code) {
+  failWritesFrom_ = calls_ + nth;
+  failWritesCode_ = code;
+  diskFilled_ = false;
+}
+
+int FakeOsFile::NextCall(bool isWrite) {
+  ++calls_;
+  int code = 0;
+  if (calls_ == failCallAt_) code = failCallCode_;
+  if (isWrite && failWritesFrom_ != 0 && calls_ >= failWritesFrom_) {
+    if (diskFilled_) {
+      code = failWritesCode_;
+    } else {
+      diskFilled_ = true;
+      halfWriteDue_ = true;
+      ++faultsFired_;
+    }
+  }
+  if (code != 0) ++faultsFired_;
+  return code;
+}
+
 void FakeOsFile::HoldByOtherProgram(const std::string& path, bool held) {
   if (held) {
     held_.insert(path);
@@ -36,6 +64,8 @@ void FakeOsFile::ClearFaults() {
   failWriteAt_.clear();
   shortWriteAt_.clear();
   everyWriteCode_ = 0;
+  failCallAt_ = 0;
+  failWritesFrom_ = 0;
   flushCode_ = 0;
   openCode_ = 0;
   createCode_ = 0;
@@ -59,6 +89,7 @@ int FakeOsFile::FullPath(const std::string& name, std::string* fullPath) {
 }
 
 int FakeOsFile::CreateEmpty(const std::string& path) {
+  if (const int injected = NextCall(false)) return injected;
   if (createCode_ != 0) {
     int code = createCode_;
     createCode_ = 0;
@@ -70,6 +101,7 @@ int FakeOsFile::CreateEmpty(const std::string& path) {
 }
 
 int FakeOsFile::OpenShared(const std::string& path, int /*accessMode*/, Handle* handle) {
+  if (const int injected = NextCall(false)) return injected;
   if (openCode_ != 0) {
     int code = openCode_;
     openCode_ = 0;
@@ -83,6 +115,7 @@ int FakeOsFile::OpenShared(const std::string& path, int /*accessMode*/, Handle* 
 }
 
 int FakeOsFile::Size(Handle handle, std::uint64_t* size) {
+  if (const int injected = NextCall(false)) return injected;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return 6;  // not an open handle
   *size = files_[it->second].size();
@@ -93,6 +126,7 @@ int FakeOsFile::WriteAt(Handle handle, std::uint64_t offset, const char* data, s
                         std::size_t* written) {
   *written = 0;
   int call = ++writeCalls_;
+  if (const int injected = NextCall(true)) return injected;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return 6;
   auto fail = failWriteAt_.find(call);
@@ -102,6 +136,10 @@ int FakeOsFile::WriteAt(Handle handle, std::uint64_t offset, const char* data, s
     return code;
   }
   if (everyWriteCode_ != 0) return everyWriteCode_;
+  if (halfWriteDue_) {
+    halfWriteDue_ = false;
+    length /= 2;
+  }
   auto shortWrite = shortWriteAt_.find(call);
   if (shortWrite != shortWriteAt_.end()) {
     if (shortWrite->second < length) length = shortWrite->second;
@@ -116,6 +154,7 @@ int FakeOsFile::WriteAt(Handle handle, std::uint64_t offset, const char* data, s
 }
 
 int FakeOsFile::Truncate(Handle handle, std::uint64_t length) {
+  if (const int injected = NextCall(false)) return injected;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return 6;
   files_[it->second].resize(static_cast<std::size_t>(length), '\0');
@@ -124,6 +163,7 @@ int FakeOsFile::Truncate(Handle handle, std::uint64_t length) {
 
 int FakeOsFile::Flush(Handle handle) {
   ++flushCalls_;
+  if (const int injected = NextCall(false)) return injected;
   if (handles_.count(handle) == 0) return 6;
   if (flushCode_ != 0) {
     int code = flushCode_;
@@ -134,5 +174,7 @@ int FakeOsFile::Flush(Handle handle) {
 }
 
 int FakeOsFile::CloseFile(Handle handle) {
-  return handles_.erase(handle) != 0 ? kFileOk : 6;
+  const int injected = NextCall(false);
+  if (handles_.erase(handle) == 0) return 6;
+  return injected;
 }

@@ -65,12 +65,26 @@ class FakeOsFile : public OsFile {
   // another program has the file open.
   void HoldByOtherProgram(const std::string& path, bool held = true);
 
+  // The nth OS call from now (1 = the next one; every call but FullPath
+  // counts: create, open, size, write, truncate, flush, close) fails with
+  // `code` and does nothing, except that a failing close still releases
+  // its handle. For fault loops over a whole run, with Calls().
+  void FailCall(int nth, int code);
+
+  // From the nth OS call from now on the disk is full: the first WriteAt
+  // there writes only the first half of its bytes (the disk filled up in
+  // the middle of it) and returns 0 with that count, every later WriteAt
+  // fails with `code`.
+  void FailEveryWriteFrom(int nth, int code);
+
   // Removes every pending fault and hold.
   void ClearFaults();
 
   // --- Counters ---
 
   int WriteCalls() const { return writeCalls_; }  // WriteAt calls so far, failed ones included
+  int Calls() const { return calls_; }            // OS calls so far (FullPath not counted)
+  int FaultsFired() const { return faultsFired_; }  // calls failed by FailCall or FailEveryWriteFrom
   int FlushCalls() const { return flushCalls_; }
   int OpenHandles() const { return static_cast<int>(handles_.size()); }  // handles not yet closed
 
@@ -89,6 +103,8 @@ class FakeOsFile : public OsFile {
 
  private:
   bool IsOpenAnywhere(const std::string& path) const;
+  // Counts one OS call; returns the code it must fail with (0: none).
+  int NextCall(bool isWrite);
 
   std::map<std::string, std::string> files_;
   std::string currentFolder_;
@@ -103,6 +119,15 @@ class FakeOsFile : public OsFile {
   int openCode_ = 0;
   int createCode_ = 0;
 
+  int failCallAt_ = 0;  // call number that fails (0: none)
+  int failCallCode_ = 0;
+  int failWritesFrom_ = 0;  // call number from which every write fails (0: none)
+  int failWritesCode_ = 0;
+  bool diskFilled_ = false;   // the write that filled the disk has been made
+  bool halfWriteDue_ = false; // the current WriteAt is that write
+
+  int calls_ = 0;
+  int faultsFired_ = 0;
   int writeCalls_ = 0;
   int flushCalls_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -59,9 +60,9 @@ class FixedText {
 
   // Pads `value` with spaces to the width, or cuts it there.
   void Assign(std::string_view value) {
-    std::size_t n = value.size() < N ? value.size() : N;
-    for (std::size_t i = 0; i < n; ++i) bytes_[i] = value[i];
-    for (std::size_t i = n; i < N; ++i) bytes_[i] = ' ';
+    const std::size_t n = value.size() < N ? value.size() : N;
+    if (n > 0) std::memmove(bytes_.data(), value.data(), n);  // the value may be a view of this field
+    std::memset(bytes_.data() + n, ' ', N - n);
   }
 
   // Puts a number in plain decimal, padded like any text.
@@ -88,6 +89,17 @@ class FixedText {
 
   // The character at 0-based `index`; a space beyond the width.
   char At(std::size_t index) const { return index < N ? bytes_[index] : ' '; }
+
+  // Writes `text` into the field from 0-based `index` on, cut at the width;
+  // the other characters stay as they are.
+  void Put(std::size_t index, std::string_view text) {
+    for (std::size_t i = 0; i < text.size() && index + i < N; ++i) bytes_[index + i] = text[i];
+  }
+
+  // Replaces every `from` byte by `to`.
+  void Replace(char from, char to) {
+    for (char& c : bytes_) c = c == from ? to : c;  // no branch: the loop vectorises
+  }
 
   // Upper-cases the ASCII letters a to z in place.
   void ToUpper() {

@@ -38,6 +38,10 @@ inline constexpr const char* kExportNotCreated = "Export bestand kon niet worden
 inline constexpr const char* kExportNotOpened = "Export bestand kon niet worden geopend. Fout: ";
 inline constexpr const char* kExportNotSaved = "Export bestand kon niet worden opgeslagen. Fout: ";
 inline constexpr const char* kBarcodeNotAdded = "Barcode kon niet worden toegevoegd! Fout: ";
+// "Barcode 3 van 6 kon niet worden gelezen. Fout: 0": a record the driver did not deliver.
+inline constexpr const char* kBarcodeNotRead = "Barcode ";
+inline constexpr const char* kBarcodeNotReadOf = " van ";
+inline constexpr const char* kBarcodeNotReadEnd = " kon niet worden gelezen. Fout: ";
 inline constexpr const char* kFirstIsQuantity = "De eerste barcode is een aantal. Dit aantal wordt genegeerd.";
 inline constexpr const char* kQuantityCapped =
     "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 stuks gezet.|Barcode "

@@ -11,6 +11,15 @@ constexpr const char* kBookkeepingSection = "__Dont_Touch_Me__";
 constexpr const char* kCountKey = "Sectors";
 constexpr const char* kMissingEntry = "---Unknown---";
 
+// A larger Sectors count is corrupt. Neither program adds an entry, so a
+// real file holds 0, or the few entries an earlier program left. Each entry
+// costs the close one rewrite of the whole file (every profile write
+// rewrites it), so a close grows with the square of the count: 100 entries
+// of at most 302 characters make a section of about 30 KB and a close that
+// writes about 3 MB, well under a second; 100000 took some 40 minutes, and
+// 2000000000 cannot be held in memory at all.
+constexpr std::int32_t kMaxEntries = 100;
+
 std::string EntryKey(long long number) { return std::string(kCountKey) + "_" + NumberText(number); }
 
 // The text up to the next comma (or the end) from `*pos`; *pos moves past
@@ -34,6 +43,10 @@ void SettingsFile::Open(std::string_view fileName, int kind) {
   kind_ = kind;
   bookkeeping_.clear();
   const std::int32_t count = SettingsNumber(store_.Get(fileName_, kBookkeepingSection, kCountKey, ""));
+  // A corrupt count: the entries may belong to another program, so they
+  // are neither trusted (none is read) nor destroyed (Close writes nothing).
+  corruptCount_ = count > kMaxEntries;
+  if (corruptCount_) return;
   for (std::int32_t i = 1; i <= count; ++i) {
     std::string value = store_.Get(fileName_, kBookkeepingSection, EntryKey(i), kMissingEntry);
     std::size_t pos = 0;
@@ -70,6 +83,10 @@ void SettingsFile::Write(std::string_view section, std::string_view key, long lo
 
 void SettingsFile::Close() {
   std::lock_guard<std::mutex> hold(lock_);
+  if (corruptCount_) {
+    corruptCount_ = false;
+    return;
+  }
   store_.Put(fileName_, kBookkeepingSection, kCountKey, NumberText(static_cast<long long>(bookkeeping_.size())));
   for (std::size_t i = 0; i < bookkeeping_.size(); ++i) {
     const Entry& entry = bookkeeping_[i];

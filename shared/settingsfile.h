@@ -21,7 +21,8 @@ class SettingsFile {
   // Binds the manager to `fileName` (empty: the system's own initialisation
   // file) and loads the bookkeeping list: "Sectors" entries, each
   // "Sectors_i" split at its commas into three fields of 100 characters
-  // ("---Unknown---" when the key is missing). `kind` is 0.
+  // ("---Unknown---" when the key is missing). `kind` is 0. A count above
+  // 100 is corrupt: no entry is read, and Close leaves the section as it is.
   void Open(std::string_view fileName, int kind = 0);
 
   // The stored value (blanks around it dropped, at most 1023 characters),
@@ -41,8 +42,9 @@ class SettingsFile {
   void Write(std::string_view section, std::string_view key, std::string_view value);
   void Write(std::string_view section, std::string_view key, long long value);
 
-  // Writes "Sectors" (always, also for an empty list) and one "Sectors_i"
-  // per bookkeeping entry as "field1,field2,field3", then forgets the list.
+  // Writes "Sectors" (always, also for an empty list, but not after a
+  // corrupt count) and one "Sectors_i" per bookkeeping entry as
+  // "field1,field2,field3", then forgets the list.
   void Close();
 
  private:
@@ -55,6 +57,7 @@ class SettingsFile {
   std::string fileName_;
   int kind_ = 0;
   std::vector<Entry> bookkeeping_;
+  bool corruptCount_ = false;  // Sectors above the bound: the section is left as found
   std::mutex lock_;
 };
 

@@ -49,7 +49,11 @@ constexpr ErrorTextEntry kErrorTexts[] = {
     {kInvalidFilename, "Invalid Filename"},
     {kFileAlreadyOpen, "File Already Open"},
     {81, "Unknown Error Posted"},
-    {112, "Disk Full"},
+    {kWriteProtected, "Write Protected"},
+    {39, "Disk Full"},
+    {kDiskFull, "Disk Full"},
+    {kResourceBusy, "Resource Busy"},
+    {kDiskQuotaExceeded, "Disk Quota Exceeded"},
 };
 
 constexpr int kUnknownErrorCode = 81;
@@ -122,8 +126,8 @@ void TextFile::Add(std::string_view record) {
   line += "\r\n";
   // A line goes into the buffer whole, so a failed write-out never leaves
   // half a line behind: either the line is in the buffer or it was refused.
-  if (buffer_.size() + line.size() > bufferCapacity_ && !WriteOutBuffer()) {
-    return SetError(kAccessDenied);
+  if (buffer_.size() + line.size() > bufferCapacity_) {
+    if (const int code = WriteOutBuffer(); code != kFileOk) return SetError(code);
   }
   buffer_.insert(buffer_.end(), line.begin(), line.end());
   appendPosition_ += line.size();
@@ -133,7 +137,7 @@ void TextFile::Add(std::string_view record) {
 
 void TextFile::WriteOut() {
   if (!open_) return SetError(kFileNotOpen);
-  SetError(WriteOutBuffer() ? kFileOk : kAccessDenied);
+  SetError(WriteOutBuffer());
 }
 
 void TextFile::Close() {
@@ -141,11 +145,10 @@ void TextFile::Close() {
   // Every step runs even after an earlier one failed, so the handle is
   // always released; the first failure is what Close reports, because a
   // file whose last lines did not reach the disk is not a saved file.
-  int code = kFileOk;
-  if (!WriteOutBuffer()) {
+  int code = WriteOutBuffer();
+  if (code != kFileOk) {
     // The last lines did not reach the file, and will not: cut away any
     // part of them a short write left, so the file ends with a whole line.
-    code = kAccessDenied;
     os_.Truncate(handle_, bufferPosition_);
   }
   int flushCode = os_.Flush(handle_);
@@ -161,17 +164,24 @@ void TextFile::Close() {
 }
 
 // Writes the buffer at the file offset of its first byte and empties it.
-// On a failed or short write the buffer is kept as it is: the next write-out
-// writes the same bytes at the same offset again, so bytes that did reach
-// the file are overwritten with themselves, never duplicated, and no line
-// is dropped without the caller having been told.
-bool TextFile::WriteOutBuffer() {
-  if (buffer_.empty()) return true;
-  std::size_t written = 0;
-  int code = os_.WriteAt(handle_, bufferPosition_, buffer_.data(), buffer_.size(), &written);
-  if (code != kFileOk || written != buffer_.size()) return false;
+// A short write goes on with the rest, so a disk that fills up shows its own
+// code (112, disk full) on the next call. Returns 0, the OS's code, or 5 for
+// a write that stops without a code. On failure the buffer is kept as it
+// is: the next write-out writes the same bytes at the same offset again, so
+// bytes that did reach the file are overwritten with themselves, never
+// duplicated, and no line is dropped without the caller having been told.
+int TextFile::WriteOutBuffer() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    std::size_t written = 0;
+    const int code = os_.WriteAt(handle_, bufferPosition_ + done, buffer_.data() + done, buffer_.size() - done,
+                                 &written);
+    if (code != kFileOk) return code;
+    if (written == 0) return kAccessDenied;
+    done += written;
+  }
   bufferPosition_ += buffer_.size();
   buffer_.clear();
   bufferedLines_ = 0;
-  return true;
+  return kFileOk;
 }

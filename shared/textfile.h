@@ -26,6 +26,15 @@ enum FileErrorCode : int {
   kFileAlreadyOpen = 52,
 };
 
+// OS codes the back ends report for a medium that takes no more data; the
+// Win32 back end passes them on, the POSIX one maps its errno values to them.
+enum MediumErrorCode : int {
+  kWriteProtected = 19,
+  kDiskFull = 112,
+  kResourceBusy = 170,
+  kDiskQuotaExceeded = 1295,
+};
+
 // The access mode both programs use: read and write, writes by others shut out.
 constexpr int kReadWriteDenyWrite = 0x22;
 
@@ -51,7 +60,8 @@ class TextFile {
 
   // Appends `record` (the whole fixed-width field) as one line: its bytes up
   // to the last one that is not a space, then CR LF. Errors: 37 when not
-  // open; 5 when a write-out fails (the line is then not written).
+  // open; the OS's code when a write-out fails (112 for a full disk; 5 when
+  // a write stops without one); the line is then not written.
   void Add(std::string_view record);
 
   // Writes the buffered lines to the file now (whole lines, the same bytes
@@ -61,8 +71,8 @@ class TextFile {
   void WriteOut();
 
   // Writes out the buffer, flushes, closes. Errors: 37 when not open; the
-  // write-out's or flush's code when the data did not reach the file (the
-  // instance is closed all the same).
+  // write-out's, flush's or close's code when the data did not reach the
+  // file (the instance is closed all the same).
   void Close();
 
   bool IsOpen() const { return open_; }
@@ -73,7 +83,7 @@ class TextFile {
 
  private:
   int ResolveName(std::string* fullPath);
-  bool WriteOutBuffer();
+  int WriteOutBuffer();
 
   std::function<std::string()> nameSource_;
   std::size_t recordWidth_;

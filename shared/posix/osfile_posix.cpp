@@ -10,6 +10,7 @@
 #include <string>
 
 #include "osfile.h"
+#include "posix/oserror_posix.h"
 #include "textfile.h"
 
 namespace {
@@ -29,9 +30,12 @@ bool ParentFolderExists(const std::string& path) {
   return FolderExists(path.substr(0, slash));
 }
 
-// The one place where errno values become file layer codes. `path` tells a
-// missing file (2) from a missing folder (3); a missing name while creating
-// can only mean a missing folder.
+// The one place where errno values become file layer codes, which are the
+// Windows codes for the same conditions (a full disk is 112 on both). `path`
+// tells a missing file (2) from a missing folder (3); a missing name while
+// creating can only mean a missing folder.
+}  // namespace
+
 int FileErrorFromErrno(int err, const std::string& path, bool creating) {
   switch (err) {
     case ENOENT:
@@ -41,9 +45,16 @@ int FileErrorFromErrno(int err, const std::string& path, bool creating) {
     case EMFILE:
     case ENFILE:
       return kTooManyOpenFiles;
+    case ENOSPC:
+      return kDiskFull;
+    case EDQUOT:
+      return kDiskQuotaExceeded;
+    case EROFS:
+      return kWriteProtected;
+    case EBUSY:
+      return kResourceBusy;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
     case EAGAIN:  // the lock is held by another opener: a sharing violation
     case ETXTBSY:
@@ -55,6 +66,8 @@ int FileErrorFromErrno(int err, const std::string& path, bool creating) {
       return err;
   }
 }
+
+namespace {
 
 // Takes a lock on the whole file that conflicts with every other writer's
 // lock; released when the descriptor is closed. Returns 0 or errno.

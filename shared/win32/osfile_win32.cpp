@@ -63,12 +63,23 @@ DWORD ShareModeFor(int accessMode) {
   }
 }
 
+// Wildcards are never part of a file name, but "?" is what the ANSI calls
+// and our command line (cmdline_win32.cpp) make of a character outside the
+// ANSI code page: such a name is refused instead of naming another file.
+// The prefixes "\\?\" and "\\.\" are not names.
+bool HasWildcard(const std::string& path) {
+  std::size_t start = 0;
+  if (path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0) start = 4;
+  return path.find_first_of("?*", start) != std::string::npos;
+}
+
 HANDLE ToWin32(OsFile::Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 class Win32OsFile : public OsFile {
  public:
   int FullPath(const std::string& name, std::string* fullPath) override {
     if (name.empty() || name.size() >= kMaxPathLength) return kInvalidFilename;
+    if (HasWildcard(name)) return kInvalidFilename;
     if (name.rfind("\\\\", 0) == 0) {
       *fullPath = name;
       return kFileOk;
@@ -81,6 +92,7 @@ class Win32OsFile : public OsFile {
     if (length == 0) return GetLastError() == ERROR_SUCCESS ? kInvalidFilename : LastFileError();
     if (length >= needed || length >= kMaxPathLength) return kInvalidFilename;
     fullPath->assign(buffer.data(), length);
+    if (HasWildcard(*fullPath)) return kInvalidFilename;  // a current folder outside the code page
     return kFileOk;
   }
 

@@ -64,12 +64,17 @@ def check_layout(session, probe, caption, font, name, shot=True):
 
 
 def press_ok(session, caption):
-    """Presses Enter in the box `caption` until it has gone."""
-    for _ in range(4):
+    """Presses Enter in the box `caption` until it has gone. Inside the
+    virtual desktop the box, being modal and active, takes the key even when
+    the X focus cannot be seen to reach it."""
+    for _ in range(6):
         boxes = session.find_windows(caption)
         if not boxes:
             return
-        session.focus(boxes[0])
+        try:
+            session.focus(boxes[0])
+        except AssertionError as e:
+            print("focus not seen (%s): Enter all the same" % e)
         session.key("Return")
         try:
             session.wait_for(lambda: boxes[0] not in session.find_windows(caption), 5, "box to close")

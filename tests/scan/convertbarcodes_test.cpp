@@ -1,6 +1,7 @@
 // The conversion of the barcode stream: quantity digits, the two column
-// forms, blank articles, skipped records, and every file fault of the
-// export file (open, append, the final write-out at the close).
+// forms, blank articles, undelivered records, line breaks inside barcodes,
+// and every file fault of the export file (open, append, the final
+// write-out at the close).
 #include "convertbarcodes.h"
 
 #include "scan_fixture.h"
@@ -76,14 +77,26 @@ TEST_F(ConvertTest, QuantityDigits) {
       {"AA alone is a space digit", {"ART1", "AA"}, {"ART1"}, {}},
       {"a space digit takes a place", {"ART1", "AA", "AA3"}, {"ART1" + Spaces(20) + "3"}, {}},
       {"only the third character counts", {"ART1", "AA12"}, {"ART1" + Spaces(20) + "1"}, {}},
-      {"any character is a digit", {"ART1", "AAx"}, {"ART1" + Spaces(20) + "x"}, {}},
+      {"a letter third makes an article", {"ART1", "AAX1234567"}, {"ART1", "AAX1234567"}, {}},
+      {"a letter between digits is an article, not a digit",
+       {"ART1", "AA2", "AAX", "AA3"},
+       {"ART1" + Spaces(20) + "2", "AAX" + Spaces(21) + "3"},
+       {}},
+      {"a blank or sign third makes an article", {"ART1", "AA 5", "AA-5"}, {"ART1", "AA 5", "AA-5"}, {}},
+      {"every digit 0 to 9 is a quantity digit",
+       {"ART1", "AA1", "AA2", "AA3", "AA4", "AA5", "ART2", "AA6", "AA7", "AA8", "AA9", "AA0"},
+       {"ART1" + Spaces(16) + "12345", "ART2" + Spaces(16) + "67890"},
+       {}},
       {"lower case aa is an article", {"ART1", "aa5"}, {"ART1", "aa5"}, {}},
       {"quantities only",
        {"AA5", "AA6"},
        {},
        {"De eerste barcode is een aantal. Dit aantal wordt genegeerd.",
         "De eerste barcode is een aantal. Dit aantal wordt genegeerd."}},
-      {"a skipped record between digits", {"ART1", "AA1", kSkip, "AA2"}, {"ART1" + Spaces(19) + "12"}, {}},
+      {"a skipped record between digits is reported",
+       {"ART1", "AA1", kSkip, "AA2"},
+       {"ART1" + Spaces(19) + "12"},
+       {"Barcode 3 van 4 kon niet worden gelezen. Fout: 0"}},
       {"the quantity belongs to its article", {"ART1", "AA3", "ART2", "ART3", "AA4"},
        {"ART1" + Spaces(20) + "3", "ART2", "ART3" + Spaces(20) + "4"}, {}},
       {"a blank article drops its quantity silently", {"ART1", "", "AA5", "ART2"}, {"ART1", "ART2"}, {}},
@@ -141,6 +154,52 @@ TEST_F(ConvertTest, CapMessageShowsTheArticlesFirst15Characters) {
   EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{kCapMessage + "EFGHIJKLMNOPQRS aantal: 12345"});
 }
 
+// Every record the driver does not deliver is named with its number and the
+// driver's result; the digits around it still count for the pending article.
+TEST_F(ConvertTest, UndeliveredRecordsAreReportedWithTheirNumberAndResult) {
+  for (const char* text : {"11111111", "AA4", "UNDELIVERED", "AA5", "LOST", "ART2"}) driver.AddBarcode(text);
+  driver.skipped.insert(2);
+  driver.countOverride[4] = -5;
+  Run().loc.result = 6;
+  EXPECT_EQ(ConvertBarcodes(Run()), 0);
+  EXPECT_EQ(Lines(ExportFile()), (std::vector<std::string>{"11111111" + Spaces(15) + "45", "ART2"}));
+  EXPECT_EQ(window.MessageTexts(), (std::vector<std::string>{"Barcode 3 van 6 kon niet worden gelezen. Fout: 0",
+                                                             "Barcode 5 van 6 kon niet worden gelezen. Fout: -5"}));
+  EXPECT_FALSE(Run().exportIncomplete);
+}
+
+// A CR or LF inside a barcode would split its line and forge another export
+// line; it is written as a blank. Other control bytes are data.
+TEST_F(ConvertTest, LineBreaksInsideABarcodeAreWrittenAsBlanks) {
+  struct Case {
+    const char* name;
+    std::string record;       // whole CS1504 record, frame bytes included
+    std::int32_t count;       // byte count the driver reports; 0: the record's own
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"forged line", std::string("\x01\x16") + "ART1\r\nINJECTED;999" + "\x08\x1E\x0A\x18", 0,
+       {"ART1  INJECTED;999; 1"}},
+      {"lone LF and CR", std::string("\x01\x16") + "A\nB\rC" + "\x08\x1E\x0A\x18", 0, {"A B C"}},
+      {"count pulls in the frame bytes", std::string("\x01\x16") + "ART1" + "\x08\x1E\x0A\x18", 14,
+       {"ART1\x08\x1E \x18"}},
+      {"GS1 separator and tab stay", std::string("\x01\x16") + "01\x1D" + "10AB\t9" + "\x08\x1E\x0A\x18", 0,
+       {"01\x1D" "10AB\t9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.records = {c.record};
+    driver.countOverride.clear();
+    if (c.count != 0) driver.countOverride[0] = c.count;
+    files.SetFile("DOWNLOAD.TXT", "");
+    Run().loc = MainLocal();
+    Run().loc.device = "CS1504";
+    Run().loc.result = 1;
+    ConvertBarcodes(Run());
+    EXPECT_EQ(Lines(ExportFile()), c.lines);
+  }
+  EXPECT_TRUE(window.messages.empty());
+}
+
 TEST_F(ConvertTest, NothingToConvertLeavesTheExportFileUnopened) {
   for (std::int32_t read : {0, -3}) {
     SCOPED_TRACE(read);
@@ -163,6 +222,7 @@ TEST_F(ConvertTest, ExportFileThatCannotBeOpenedIsReportedAndNothingIsFetched) {
   Run().loc.result = 1;
   EXPECT_EQ(ConvertBarcodes(Run()), -9);
   EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden geopend. Fout: 5"});
+  EXPECT_TRUE(Run().exportIncomplete);
   EXPECT_TRUE(driver.calls.empty());
   EXPECT_EQ(files.OpenHandles(), 0);
 }
@@ -189,6 +249,7 @@ TEST_F(ConvertTest, FailedAppendIsReportedWithTheLineAndLaterLinesAreWritten) {
   expected.erase(expected.begin() + static_cast<long>(missing));
   EXPECT_EQ(written, expected);
   EXPECT_EQ(window.messages[0].text, "Barcode kon niet worden toegevoegd! Fout: 5|" + all[missing]);
+  EXPECT_TRUE(Run().exportIncomplete);
 }
 
 TEST_F(ConvertTest, FailedFinalWriteOutIsReportedAsNotSaved) {
@@ -212,5 +273,7 @@ TEST_F(ConvertTest, FailedFinalWriteOutIsReportedAsNotSaved) {
     EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden opgeslagen. Fout: 5"});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(files.OpenHandles(), 0);
+    EXPECT_TRUE(Run().exportIncomplete);
+    Run().exportIncomplete = false;
   }
 }

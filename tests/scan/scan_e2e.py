@@ -5,8 +5,11 @@ scan.ini, scanner.sim and driver trace, answers the message boxes captioned
 file and the trace byte for byte.
 Usage: scan_e2e.py SCAN_EXE SCENARIO"""
 
+import contextlib
+import errno
 import os
 import shutil
+import subprocess
 import sys
 import time
 
@@ -114,12 +117,13 @@ def answer_box(s, p, box, number):
             print("box %d still open: Enter again" % number)
 
 
-def run_scan(s, exe, folder, args=(), on_window=None, desktop=None):
+def run_scan(s, exe, folder, args=(), on_window=None, desktop=None, env=None):
     """Runs scan.exe in folder and answers every box with Enter; on_window()
     is called once when the progress window is first seen. Returns the
     Outcome."""
     outcome = Outcome()
-    p = s.start(exe, args=list(args), cwd=folder, env={"SCANNER_SIM_TRACE": "trace.txt"}, desktop=desktop)
+    p = s.start(exe, args=list(args), cwd=folder, env=dict({"SCANNER_SIM_TRACE": "trace.txt"}, **(env or {})),
+                desktop=desktop)
     deadline = time.monotonic() + RUN_TIMEOUT
     while p.poll() is None:
         assert time.monotonic() < deadline, "scan did not end within %ss" % RUN_TIMEOUT
@@ -274,6 +278,133 @@ def missing_folder(s, exe, folder):
     expect(os.path.exists(os.path.join(folder, "nofolder")), False, "folder made")
 
 
+def hostile_records(s, exe, folder):
+    """Records a worn scanner or an odd barcode delivers: a CR LF inside a
+    barcode, a byte count that pulls in the closing frame bytes, an article
+    starting with AA and a letter, a record the driver does not deliver."""
+    write_ini(folder, Silent="1")
+    write_sim(folder, ["11111111", "AA4", "UNDELIVERED", "AA5", "AAX1234567", "AA2", "ART3"],
+              extra=["raw \\x01\\x16ART1\\x0d\\x0aINJECTED;999\\x08\\x1e\\x0a\\x18",
+                     "barcode ART4", "count 8 14", "skip 2"])
+    out = run_scan(s, exe, folder)
+    expect(out.boxes, 0, "message boxes")
+    expect(read(folder, "DOWNLOAD.TXT"),
+           b"11111111" + b" " * 15 + b"45\r\n"
+           b"AAX1234567" + b" " * 14 + b"2\r\n"
+           b"ART3\r\n"
+           b"ART1  INJECTED;999; 1\r\n"
+           b"ART4\x08\x1e \x18\r\n", "DOWNLOAD.TXT")
+    expect(read(folder, "Scan_error.txt"), b"Barcode 3 van 9 kon niet worden gelezen. Fout: 0\r\n", "Scan_error.txt")
+    expect(setting(folder, "LastError"), "9", "LastError")
+
+
+def blank_export_name(s, exe, folder):
+    """scan.exe "": a blank parameter 1 means DOWNLOAD.TXT."""
+    write_ini(folder)
+    write_sim(folder, ["ABC"])
+    out = run_scan(s, exe, folder, args=["", "SECOND"])
+    expect(out.boxes, 0, "message boxes")
+    expect(read(folder, "DOWNLOAD.TXT"), b"ABC\r\n", "DOWNLOAD.TXT")
+    expect(setting(folder, "LastError"), "1", "LastError")
+
+
+def name_outside_code_page(s, exe, folder):
+    """A name the ANSI code page cannot hold is refused; never is another
+    file (a look-alike such as Omega.txt) written instead."""
+    write_ini(folder, Silent="1")
+    write_sim(folder, ["ABC"])
+    out = run_scan(s, exe, folder, args=["\u03a9mega.txt"], env={"LANG": "C.UTF-8"})
+    expect(out.boxes, 0, "message boxes")
+    expect(sorted(n for n in os.listdir(folder) if n.lower().endswith("mega.txt")), [], "files written")
+    expect(read(folder, "Scan_error.txt"), b"Export bestand kon niet worden aangemaakt. Fout: 45\r\n",
+           "Scan_error.txt")
+    expect(trace(folder), [], "driver calls")
+    expect(setting(folder, "LastError"), "0", "LastError")
+
+
+def corrupt_sectors(s, exe, folder):
+    """A bookkeeping count no file really holds: the run is normal and the
+    section is left as it was."""
+    write(folder, "scan.ini", "[Scanner]\r\nPort=1\r\n[__Dont_Touch_Me__]\r\nSectors=2000000000\r\n"
+                              "Sectors_1=a,b,c\r\n")
+    write_sim(folder, SAMPLE_SESSION)
+    out = run_scan(s, exe, folder)
+    expect(out.boxes, 2, "message boxes")
+    expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT")
+    expect(setting(folder, "LastError"), "17", "LastError")
+    expect(ini_sections(folder).get("__dont_touch_me__"), {"sectors": "2000000000", "sectors_1": "a,b,c"},
+           "bookkeeping section")
+
+
+# -- a full file system ----------------------------------------------------------
+
+SKIP = 77  # the exit status ctest counts as skipped
+
+
+@contextlib.contextmanager
+def tiny_file_system(path):
+    """A 64 KiB tmpfs mounted on path for the duration; exits as skipped
+    with the reason when this test cannot mount one."""
+    os.makedirs(path)
+    if os.geteuid() != 0:
+        print("SKIPPED: mounting a full file system needs root")
+        sys.exit(SKIP)
+    r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", path], capture_output=True, text=True)
+    if r.returncode != 0:
+        print("SKIPPED: cannot mount a tmpfs here: " + r.stderr.strip())
+        sys.exit(SKIP)
+    try:
+        yield path
+    finally:
+        subprocess.run(["umount", "-l", path])
+
+
+def fill(path):
+    """Fills the file system of path to its last byte."""
+    fd = os.open(os.path.join(path, "filler"), os.O_WRONLY | os.O_CREAT)
+    try:
+        while True:
+            os.write(fd, b"\0" * 512)
+    except OSError as e:
+        assert e.errno == errno.ENOSPC, e
+    finally:
+        os.close(fd)
+
+
+def full_disk_folder(s, exe, root):
+    """The working folder on a full disk: neither the export file nor the
+    error file takes a line. LastError must not say the barcodes were saved,
+    and the reports the error file refused come in boxes."""
+    with tiny_file_system(os.path.join(root, "full")) as folder:
+        write_ini(folder, Silent="1")
+        write_sim(folder, SAMPLE_SESSION)
+        fill(folder)
+        out = run_scan(s, exe, folder, env={"SCANNER_SIM_TRACE": ""})
+        expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT")
+        expect(read(folder, "Scan_error.txt"), b"", "Scan_error.txt")
+        expect(out.boxes, 3, "message boxes (two reports and the export not saved)")
+        expect(setting(folder, "LastError"), "-100", "LastError")
+
+
+def full_disk_export(s, exe, root):
+    """Only the export file on a full disk: the error file names the OS's
+    own code, 112, and LastError is the incomplete export's code."""
+    folder = os.path.join(root, "work")
+    os.makedirs(folder)
+    with tiny_file_system(os.path.join(root, "full")) as full:
+        fill(full)
+        write_ini(folder, Silent="1")
+        write_sim(folder, SAMPLE_SESSION)
+        export = "Z:" + os.path.join(full, "OUT.TXT").replace("/", "\\")
+        out = run_scan(s, exe, folder, args=[export])
+        expect(out.boxes, 0, "message boxes")
+        expect(read(full, "OUT.TXT"), b"", "OUT.TXT")
+        expect(read(folder, "Scan_error.txt"),
+               FIRST_IS_QUANTITY + b"\r\n" + CAP_MESSAGE + b"\r\n"
+               b"Export bestand kon niet worden opgeslagen. Fout: 112\r\n", "Scan_error.txt")
+        expect(setting(folder, "LastError"), "-100", "LastError")
+
+
 SCENARIOS = {
     "sample_session": sample_session,
     "no_settings_file": no_settings_file,
@@ -284,6 +415,12 @@ SCENARIOS = {
     "delete": delete_run,
     "window": window_shown,
     "missing_folder": missing_folder,
+    "hostile_records": hostile_records,
+    "blank_export_name": blank_export_name,
+    "name_outside_code_page": name_outside_code_page,
+    "corrupt_sectors": corrupt_sectors,
+    "full_disk_folder": full_disk_folder,
+    "full_disk_export": full_disk_export,
 }
 
 

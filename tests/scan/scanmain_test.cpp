@@ -202,6 +202,8 @@ TEST_F(MainTest, ExportFileComesFromParameter1) {
       {"\"my folder\\out file.txt\"", "my folder\\out file.txt"},
       {"OUT.TXT,SECOND", "OUT.TXT"},
       {"/x OUT.TXT", "/x"},
+      {"\"\"", "DOWNLOAD.TXT"},
+      {"\"\" SECOND", "DOWNLOAD.TXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters);
@@ -267,15 +269,80 @@ TEST_F(MainTest, SilentModeWritesEveryMessageToTheErrorFile) {
   EXPECT_EQ(files.Contents("Scan_error.txt"), "Command lrc error\r\n");
 }
 
-TEST_F(MainTest, SilentModeTriesTheErrorFileAgainAtTheNextReport) {
-  SetSetting("Silent", "1");
-  driver.readResult = 0;     // report 1: "Geen barcodes in de scanner."
-  driver.restoreResult = 3;  // report 2: the reset failure
-  files.FailOpen(5);         // the error file's first open fails: report 1 is lost
-  RunProgram();
-  EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(files.Contents("Scan_error.txt"), "Seriele poort kon niet worden gereset.\r\n");
-  EXPECT_EQ(files.OpenHandles(), 0);
+// A report the error file does not take is shown in the box after all,
+// and the next report tries the file again.
+TEST_F(MainTest, SilentReportTheErrorFileRefusesIsShownInTheBox) {
+  const std::string reset = "Seriele poort kon niet worden gereset.\r\n";
+  struct Case {
+    const char* name;
+    void (*fault)(FakeOsFile&);
+    std::string errorFile;
+  } cases[] = {
+      {"open fails", [](FakeOsFile& f) { f.FailOpen(5); }, reset},
+      {"write-out fails", [](FakeOsFile& f) { f.FailWrite(1, 112); }, reset},
+      // The flush cannot tell whether the line is on disk: shown all the same.
+      {"flush fails", [](FakeOsFile& f) { f.FailFlush(112); }, "Geen barcodes in de scanner.\r\n" + reset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSetting("Silent", "1");
+    driver = FakeScannerDriver();
+    driver.readResult = 0;     // report 1: "Geen barcodes in de scanner."
+    driver.restoreResult = 3;  // report 2: the reset failure
+    window = FakeScanWindow();
+    files = FakeOsFile();
+    c.fault(files);
+    RunProgram();
+    EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Geen barcodes in de scanner."});
+    EXPECT_EQ(files.Contents("Scan_error.txt"), c.errorFile);
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+}
+
+// A full disk: the export file and the error file both refuse every write.
+// LastError must not say that the barcodes were read and saved, and every
+// report reaches the box.
+TEST_F(MainTest, FullDiskGivesTheIncompleteExportCodeAndShowsTheReports) {
+  for (const char* silent : {"0", "1"}) {
+    SCOPED_TRACE(silent);
+    SetSetting("Silent", silent);
+    driver = FakeScannerDriver();
+    for (const char* text : {"ART1", "AA2", "ART2", "ART3", "AA4", "ART4"}) driver.AddBarcode(text);
+    window = FakeScanWindow();
+    files = FakeOsFile();
+    files.FailEveryWrite(112);
+    RunProgram();
+    EXPECT_EQ(ExportFile(), "");
+    EXPECT_EQ(files.Contents("Scan_error.txt"), "");
+    EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden opgeslagen. Fout: 112"});
+    EXPECT_EQ(Setting("LastError"), "-100");
+  }
+}
+
+TEST_F(MainTest, LastErrorIsTheReadCountOnlyForACompleteExport) {
+  struct Case {
+    const char* name;
+    void (*fault)(FakeOsFile&);
+    const char* lastError;
+  } cases[] = {
+      {"all well", [](FakeOsFile&) {}, "3"},
+      {"open fails", [](FakeOsFile& f) { f.FailOpen(32); }, "-100"},
+      {"final write-out fails", [](FakeOsFile& f) { f.FailWrite(1, 112); }, "-100"},
+      {"final write-out is short", [](FakeOsFile& f) { f.ShortWrite(1, 4); f.FailWrite(2, 112); }, "-100"},
+      {"flush fails", [](FakeOsFile& f) { f.FailFlush(112); }, "-100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver = FakeScannerDriver();
+    for (const char* text : {"ART1", "ART2", "ART3"}) driver.AddBarcode(text);
+    window = FakeScanWindow();
+    files = FakeOsFile();
+    files.SetFile("DOWNLOAD.TXT", "");
+    c.fault(files);
+    RunProgram();
+    EXPECT_EQ(Setting("LastError"), c.lastError);
+    EXPECT_EQ(window.messages.empty(), std::string(c.lastError) == "3");
+  }
 }
 
 TEST_F(MainTest, SilentReportIsCutAt255CharactersAndKeepsItsBars) {
@@ -309,6 +376,18 @@ TEST_F(MainTest, ExportFileNotCreatedEndsWithoutWindowOrScanner) {
   EXPECT_FALSE(window.ran);
   EXPECT_TRUE(driver.calls.empty());
   EXPECT_EQ(Setting("LastError"), "0");
+}
+
+// A corrupt bookkeeping count neither hangs nor crashes the run, and the
+// section is left as it was.
+TEST_F(MainTest, CorruptBookkeepingCountRunsNormallyAndIsLeftAlone) {
+  store.Set(kIni, "__Dont_Touch_Me__", "Sectors", "2000000000");
+  LoadSampleSession(driver);
+  RunProgram();
+  EXPECT_EQ(ExportFile(), SampleSessionFile());
+  EXPECT_EQ(Setting("LastError"), "17");
+  EXPECT_EQ(store.Value(kIni, "__Dont_Touch_Me__", "Sectors"), "2000000000");
+  for (const std::string& put : store.puts) EXPECT_EQ(put.rfind("__Dont_Touch_Me__", 0), std::string::npos) << put;
 }
 
 TEST_F(MainTest, TwoWholeRunsInOneProcessGiveTheSameResult) {

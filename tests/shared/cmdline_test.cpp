@@ -35,6 +35,13 @@ const Case kCases[] = {
     {"scan.exe a\"\"b", {"a\"b"}, false},
     {"scan.exe \t\r\nfirst\tsecond", {"first", "second"}, false},
     {"scan.exe \"/DELETE\"", {"/DELETE"}, true},
+    // A pair of quotes alone is an empty parameter.
+    {"scan.exe \"\"", {""}, false},
+    {"scan.exe \"\" /DELETE", {"", "/DELETE"}, true},
+    {"scan.exe \"\",second", {"", "second"}, false},
+    {"scan.exe a \"\" b", {"a", "", "b"}, false},
+    {"scan.exe \"\"\"\"", {"\"\""}, false},
+    {"scan.exe \"\"x", {"\"x"}, false},
 };
 
 }  // namespace
@@ -58,9 +65,10 @@ TEST(CommandLine, ParameterOutOfRangeIsEmpty) {
 }
 
 TEST(CommandLine, EachArgvElementIsOneParameter) {
-  const char* argv[] = {"/usr/bin/scan", "/tmp/my dir/out.txt", "a,b", "say \"x\"", "/DELETE", "\"", "\"\"", "\" /"};
-  CommandLine cl = CommandLine::FromArgs(8, argv);
-  ASSERT_EQ(cl.Count(), 7);
+  const char* argv[] = {"/usr/bin/scan", "/tmp/my dir/out.txt", "a,b", "say \"x\"", "/DELETE", "\"", "\"\"", "\" /",
+                        "", "after"};
+  CommandLine cl = CommandLine::FromArgs(10, argv);
+  ASSERT_EQ(cl.Count(), 9);
   EXPECT_EQ(cl.Parameter(1), "/tmp/my dir/out.txt");
   EXPECT_EQ(cl.Parameter(2), "a,b");
   EXPECT_EQ(cl.Parameter(3), "say \"x\"");
@@ -68,4 +76,6 @@ TEST(CommandLine, EachArgvElementIsOneParameter) {
   EXPECT_EQ(cl.Parameter(5), "\"");
   EXPECT_EQ(cl.Parameter(6), "\"\"");
   EXPECT_EQ(cl.Parameter(7), "\" /");
+  EXPECT_EQ(cl.Parameter(8), "");  // an empty element does not shift the ones after it
+  EXPECT_EQ(cl.Parameter(9), "after");
 }

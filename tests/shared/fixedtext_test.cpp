@@ -77,3 +77,31 @@ TEST(FixedText, FirstAtTrimmedAndUpper) {
   t.ToUpper();
   EXPECT_EQ(t.View(), "AA5 X   ");
 }
+
+TEST(FixedText, PutWritesInPlaceAndCutsAtTheWidth) {
+  struct Case {
+    std::size_t index;
+    const char* text;
+    const char* field;
+  } cases[] = {
+      {0, "AB", "ABxyz"}, {3, "AB", "vwxAB"}, {4, "AB", "vwxyA"}, {5, "AB", "vwxyz"}, {9, "AB", "vwxyz"}, {1, "", "vwxyz"},
+  };
+  for (const Case& c : cases) {
+    FixedText<5> f("vwxyz");
+    f.Put(c.index, c.text);
+    EXPECT_EQ(f.View(), c.field) << c.index << " " << c.text;
+  }
+}
+
+TEST(FixedText, ReplaceChangesEveryMatchingByte) {
+  FixedText<8> f(std::string_view("A\r\nB\n\0C", 7));
+  f.Replace('\r', ' ');
+  f.Replace('\n', ' ');
+  EXPECT_EQ(f.View(), std::string_view("A  B \0C ", 8));
+}
+
+TEST(FixedText, AssignFromItsOwnViewKeepsTheText) {
+  FixedText<6> f("ABCDEF");
+  f = f.View().substr(2);
+  EXPECT_EQ(f.View(), "CDEF  ");
+}

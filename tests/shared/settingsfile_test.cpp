@@ -99,6 +99,38 @@ TEST_F(SettingsFileTest, CountThatIsNoPositiveNumberGivesEmptyList) {
   }
 }
 
+// Counts up to 100 are kept as they are; a larger count is corrupt: no
+// entry is read and the close leaves the section byte for byte as it was,
+// while reads and writes of other keys work as always.
+TEST_F(SettingsFileTest, CountAboveTheBoundLeavesTheSectionAsFound) {
+  std::string hundred = "[__Dont_Touch_Me__]\r\nSectors=100\r\n";
+  for (int i = 1; i <= 100; ++i) hundred += "Sectors_" + std::to_string(i) + "=a" + std::to_string(i) + ",b,c\r\n";
+  EXPECT_EQ(RunOnFile(hundred, [](SettingsFile&) {}), hundred);
+
+  for (const char* count : {"101", "100000", "2000000000", "99999999999"}) {
+    SCOPED_TRACE(count);
+    const std::string before = std::string("[Scanner]\r\nPort=3\r\n[__Dont_Touch_Me__]\r\nSectors=") + count +
+                               "\r\nSectors_1=a,b,c\r\n";
+    std::string after = RunOnFile(before, [](SettingsFile& s) {
+      EXPECT_EQ(s.Read("Scanner", "Port"), "3");
+      EXPECT_EQ(s.Read("__Dont_Touch_Me__", "Sectors_2"), "");
+    });
+    EXPECT_EQ(after, before);
+    after = RunOnFile(before, [](SettingsFile& s) { s.Write("Scanner", "LastError", 6LL); });
+    EXPECT_EQ(after, std::string("[Scanner]\r\nPort=3\r\nLastError=6\r\n[__Dont_Touch_Me__]\r\nSectors=") + count +
+                         "\r\nSectors_1=a,b,c\r\n");
+  }
+  // The same manager opened next on a sound file writes its section again.
+  SettingsFile settings;
+  WriteBytes(File(), "[__Dont_Touch_Me__]\r\nSectors=101\r\n");
+  settings.Open(File());
+  settings.Close();
+  WriteBytes(File(), "");
+  settings.Open(File());
+  settings.Close();
+  EXPECT_EQ(ReadBytes(File()), "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+}
+
 TEST_F(SettingsFileTest, WriteReplacesKeyStoredInSmallLetters) {
   std::string after = RunOnFile("[Scanner]\r\nlasterror=5\r\nPort=1\r\n",
                                 [](SettingsFile& s) { s.Write("Scanner", "LastError", -7LL); });

@@ -17,6 +17,11 @@
 
 #include "fake_osfile.h"
 #include "fixedtext.h"
+#ifndef _WIN32
+#include <errno.h>
+
+#include "posix/oserror_posix.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -294,6 +299,10 @@ TEST_F(RealFileTest, OverlongOrUnusableNamesAreInvalidFilenames) {
       {"empty name", "", 45},
 #ifdef _WIN32
       {"character Windows refuses", "A|B.TXT", 45},
+      // What a name outside the ANSI code page turns into: never another file.
+      {"question mark", "?MEGA.TXT", 45},
+      {"star", "A*.TXT", 45},
+      {"long-path prefix is no wildcard", "\\\\?\\" + fs::current_path().string() + "\\PREFIXED.TXT", 0},
 #endif
   };
   for (const Case& c : cases) {
@@ -324,6 +333,31 @@ TEST_F(RealFileTest, EndOfInstanceWritesOutAndClosesTheFile) {
   file_.Close();
 }
 
+#ifndef _WIN32
+// The device that is always full: the OS's disk-full code reaches the
+// caller of Close, not "Access Denied".
+TEST(PosixBackEnd, FullDeviceIsDiskFull) {
+  TextFile full([] { return std::string("/dev/full"); }, 32);
+  full.Open();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  full.Add("LINE");
+  ExpectError(0, "");
+  full.Close();
+  ExpectError(112, "Disk Full");
+}
+
+TEST(PosixBackEnd, ErrnoValuesBecomeTheWindowsCodesOfTheSameCondition) {
+  struct Case {
+    int err;
+    int code;
+  } cases[] = {
+      {ENOSPC, 112}, {EDQUOT, 1295}, {EROFS, 19}, {EBUSY, 170}, {EACCES, 5}, {EAGAIN, 5},
+      {EMFILE, 4},   {ENAMETOOLONG, 45}, {ENOTDIR, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileErrorFromErrno(c.err, "", false), c.code) << "errno " << c.err;
+}
+#endif
+
 TEST(TextFileErrorText, TableAndFallback) {
   struct Case {
     int code;
@@ -337,6 +371,11 @@ TEST(TextFileErrorText, TableAndFallback) {
       {45, "Invalid Filename"},
       {52, "File Already Open"},
       {81, "Unknown Error Posted"},
+      {19, "Write Protected"},
+      {39, "Disk Full"},
+      {112, "Disk Full"},
+      {170, "Resource Busy"},
+      {1295, "Disk Quota Exceeded"},
       {9999, "Unknown Error Posted : 9999"},
       {-7, "Unknown Error Posted : -7"},
   };
@@ -407,7 +446,7 @@ TEST_F(FakeFileTest, FailedWriteOutRefusesOnlyTheNewLineAndIsRetried) {
   AddFullLines(1, 30);
   os_.FailWrite(1, 112);
   file_.Add(FullRecord(31));
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), "");
   file_.Add(FullRecord(31));  // the caller was told and tries again
   ExpectError(0, "");
@@ -418,11 +457,28 @@ TEST_F(FakeFileTest, FailedWriteOutRefusesOnlyTheNewLineAndIsRetried) {
   EXPECT_EQ(os_.WriteCalls(), 3);
 }
 
-TEST_F(FakeFileTest, ShortWriteIsRewrittenAtTheSameOffset) {
+// A short write goes on with the rest at once; when the rest is refused,
+// the OS's own code is what the caller hears.
+TEST_F(FakeFileTest, ShortWriteGoesOnWithTheRest) {
   AddFullLines(1, 30);
   os_.ShortWrite(1, 100);
   file_.Add(FullRecord(31));
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(30));
+  EXPECT_EQ(os_.WriteCalls(), 2);
+
+  os_.ShortWrite(1, 0);  // a write that stops without a code
+  file_.Close();
   ExpectError(5, "Access Denied");
+  EXPECT_EQ(Disk(), FullLines(30));
+}
+
+TEST_F(FakeFileTest, ShortWriteIsRewrittenAtTheSameOffset) {
+  AddFullLines(1, 30);
+  os_.ShortWrite(1, 100);
+  os_.FailWrite(2, 112);
+  file_.Add(FullRecord(31));
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), FullLines(30).substr(0, 100));
   AddFullLines(31, 40);
   file_.Close();
@@ -437,8 +493,9 @@ TEST_F(FakeFileTest, CloseReportsWhatKeptTheDataFromTheDisk) {
     int code;
     std::string disk;
   } cases[] = {
-      {"final write-out fails", [](FakeOsFile& os) { os.FailWrite(1, 112); }, 5, ""},
-      {"final write-out is short", [](FakeOsFile& os) { os.ShortWrite(1, 3); }, 5, ""},
+      {"final write-out fails", [](FakeOsFile& os) { os.FailWrite(1, 112); }, 112, ""},
+      {"final write-out is short", [](FakeOsFile& os) { os.ShortWrite(1, 3); os.FailWrite(2, 112); }, 112, ""},
+      {"final write-out stops without a code", [](FakeOsFile& os) { os.ShortWrite(1, 0); }, 5, ""},
       {"flush fails", [](FakeOsFile& os) { os.FailFlush(112); }, 112, "ONE\r\n"},
   };
   for (const Case& c : cases) {
@@ -462,8 +519,9 @@ TEST_F(FakeFileTest, ShortFinalWriteOutLeavesOnlyWholeLines) {
   AddFullLines(1, 40);  // lines 1 to 30 were written out when line 31 came
   ASSERT_EQ(Disk(), FullLines(30));
   os_.ShortWrite(1, 50);
+  os_.FailWrite(2, 112);
   file_.Close();
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), FullLines(30));
 }
 
@@ -480,7 +538,7 @@ TEST_F(FakeFileTest, BufferedLinesAreTheLinesNotYetWrittenOut) {
   EXPECT_EQ(file_.BufferedLines(), 5u);
   os_.FailEveryWrite(112);
   file_.Close();
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), FullLines(30));  // exactly the 5 counted are missing
   EXPECT_EQ(file_.BufferedLines(), 0u);
   os_.ClearFaults();
@@ -493,7 +551,7 @@ TEST_F(FakeFileTest, WriteOutPutsTheBufferedLinesOnDiskNow) {
   EXPECT_EQ(Disk(), "");
   os_.FailWrite(1, 112);
   file_.WriteOut();
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(file_.BufferedLines(), 3u);  // kept for the next try
   file_.WriteOut();
   ExpectError(0, "");
@@ -513,9 +571,9 @@ TEST_F(FakeFileTest, FullDiskIsReportedAtEveryAddAndAtClose) {
   os_.FailEveryWrite(112);
   AddFullLines(1, 30);  // still in the buffer
   file_.Add(FullRecord(31));
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   file_.Close();
-  ExpectError(5, "Access Denied");
+  ExpectError(112, "Disk Full");
   EXPECT_EQ(os_.OpenHandles(), 0);
   EXPECT_EQ(Disk(), "");
 }

@@ -33,6 +33,7 @@ constexpr std::int64_t kStartTicks = std::int64_t{5} << 32;
 // window shows them.
 constexpr const char* kHeldText = "Kan bestand: DCdownload.txt Niet openen!|Fout (5): Access Denied";
 constexpr const char* kNotSavedText = "Kan bestand: DCdownload.txt Niet opslaan!|Fout (5): Access Denied";
+constexpr const char* kDiskFullText = "Kan bestand: DCdownload.txt Niet opslaan!|Fout (112): Disk Full";
 
 // Settings kept in memory; the test may look at the moment they are written.
 class WatchedProfileStore : public ProfileStore {
@@ -287,18 +288,20 @@ TEST(WedgelogFile, OpenFailureNamesTheFileWithoutTrailingBlanks) {
 
 // A write that fails in the middle of a transfer: the refused record and
 // every later one wait, and go to the file oldest first once a write works
-// again; nothing doubled, nothing in part, no box when all got through.
+// again; nothing doubled, nothing in part, no box when all got through. A
+// short write is no failure: the rest of the bytes follow at once.
 TEST(WedgelogFile, WriteFailureInTheMiddleKeepsEveryRecord) {
   struct Case {
     const char* name;
     std::function<void(FakeOsFile&)> fault;  // set after record 10
     int spaceBackAfter;                      // the fault is lifted after this record (61: after the last line)
+    bool shown;                              // the trouble shows in the window while it lasts
   };
   const std::vector<Case> cases = {
-      {"one write fails", [](FakeOsFile& f) { f.FailWrite(1, 112); }, 0},
-      {"one write is short", [](FakeOsFile& f) { f.ShortWrite(1, 100); }, 0},
-      {"disk full for a moment", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 45},
-      {"disk full until after the last line", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 61},
+      {"one write fails", [](FakeOsFile& f) { f.FailWrite(1, 112); }, 0, true},
+      {"one write is short", [](FakeOsFile& f) { f.ShortWrite(1, 100); }, 0, false},
+      {"disk full for a moment", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 45, true},
+      {"disk full until after the last line", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 61, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,7 +313,7 @@ TEST(WedgelogFile, WriteFailureInTheMiddleKeepsEveryRecord) {
       run.TypeAll(Pairs(n, n));
       if (n == c.spaceBackAfter) files.ClearFaults();
     }
-    EXPECT_EQ(run.window.problem, c.spaceBackAfter == 61 ? kNotSavedText : "");
+    EXPECT_EQ(run.window.problem, c.spaceBackAfter == 61 ? kDiskFullText : "");
     if (c.spaceBackAfter == 61) {
       EXPECT_FALSE(run.program.unwritten.empty());
       files.ClearFaults();
@@ -318,7 +321,7 @@ TEST(WedgelogFile, WriteFailureInTheMiddleKeepsEveryRecord) {
       run.main.TimerTick();
       EXPECT_EQ(run.window.problem, "");
     }
-    EXPECT_EQ(run.window.problems, (std::vector<std::string>{kNotSavedText, ""}));
+    EXPECT_EQ(run.window.problems, c.shown ? (std::vector<std::string>{kDiskFullText, ""}) : std::vector<std::string>{});
     run.End();
     EXPECT_TRUE(run.window.messages.empty());
     EXPECT_EQ(files.Contents(kExport), PairLines(1, 60));
@@ -334,7 +337,7 @@ TEST(WedgelogFile, FailedWriteOutAtProgramEndIsShownWithTheCount) {
   files.FailEveryWrite(112);
   run.End();
   ASSERT_EQ(run.window.messages.size(), 1u);
-  EXPECT_EQ(run.window.messages[0].text, std::string(kNotSavedText) + "|Aantal niet opgeslagen regels: 5");
+  EXPECT_EQ(run.window.messages[0].text, std::string(kDiskFullText) + "|Aantal niet opgeslagen regels: 5");
   EXPECT_EQ(run.window.messages[0].caption, "Uitlezen DC");
   EXPECT_EQ(files.OpenHandles(), 0);
   EXPECT_EQ(files.Contents(kExport), PairLines(1, 35));
@@ -569,7 +572,7 @@ TEST(WedgelogPause, RefusedWriteOutAtAPauseIsKeptAndShown) {
     files.FailWrite(1, 112);
     run.clock.Advance(kPauseBeforeWriteOut);
     run.main.PauseTimerTick();
-    EXPECT_EQ(run.window.problem, kNotSavedText);
+    EXPECT_EQ(run.window.problem, kDiskFullText);
     EXPECT_EQ(files.Contents(kExport), "");
     run.main.PauseTimerTick();
     EXPECT_EQ(run.window.problem, "");
