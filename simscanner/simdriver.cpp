@@ -115,7 +115,7 @@ std::int32_t SimDriver::Traced(const std::string& call, Body body) const {
   std::int32_t result = -1;
   try {
     result = body();
-    AppendTrace(call + " = " + Arg(result));
+    if (!paths_.traceFile.empty()) AppendTrace(call + " = " + Arg(result));
   } catch (...) {
   }
   return result;
@@ -140,7 +140,9 @@ std::int32_t SimDriver::Read() {
 }
 
 std::int32_t SimDriver::Get(char* buffer, std::int32_t index, std::int32_t maxLength) {
-  std::string call = NamesOf(library_).get + ("(" + Arg(index) + ", " + Arg(maxLength) + ")");
+  // Called once per record: the trace text is made only when there is a trace.
+  std::string call;
+  if (!paths_.traceFile.empty()) call = NamesOf(library_).get + ("(" + Arg(index) + ", " + Arg(maxLength) + ")");
   return Traced(call, [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     const SimState& state = loaded.state;
