@@ -4,7 +4,6 @@
 // port.
 #include "simdriver.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
@@ -31,18 +30,34 @@ const CallNames& NamesOf(SimModel library) {
 
 std::string Arg(std::int32_t value) { return std::to_string(value); }
 
-std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
+char Folded(char c, bool ignoreCase) { return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The value in the environment entry "NAME=value" when its name is `name`.
+const char* ValueIfNamed(const char* entry, const char* name, bool ignoreCase) {
+  for (; *name; ++entry, ++name) {
+    if (Folded(*entry, ignoreCase) != *name) return nullptr;
+  }
+  return *entry == '=' ? entry + 1 : nullptr;
 }
 
 }  // namespace
 
+// Both names in one pass over the environment, the first entry of each
+// name counting, as the C library's getenv finds them: this runs at every
+// driver call, and under Wine two getenv calls cost more than all the rest
+// of a call but the file's stamp.
 SimPaths SimPathsFromEnvironment() {
+  const bool ignoreCase = EnvironmentIgnoresCase();
+  const char* state = nullptr;
+  const char* trace = nullptr;
+  for (char** entry = EnvironmentStrings(); entry && *entry; ++entry) {
+    if (Folded(**entry, ignoreCase) != 'S') continue;
+    if (!state) state = ValueIfNamed(*entry, "SCANNER_SIM", ignoreCase);
+    if (!trace) trace = ValueIfNamed(*entry, "SCANNER_SIM_TRACE", ignoreCase);
+  }
   SimPaths paths;
-  paths.stateFile = EnvironmentValue("SCANNER_SIM");
-  if (paths.stateFile.empty()) paths.stateFile = "scanner.sim";
-  paths.traceFile = EnvironmentValue("SCANNER_SIM_TRACE");
+  paths.stateFile = state && *state ? state : "scanner.sim";
+  paths.traceFile = trace ? trace : "";
   return paths;
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "filestamp.h"
+#include "simsystem.h"
 #include "simstate.h"
 
 // Where the simulated scanner keeps its state and writes its trace.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -427,6 +428,33 @@ TEST_F(SimDriverKept, SeesEveryEditAtTheNextCall) {
       EXPECT_EQ(Record(0), c.first.empty() ? "" : "\x01\x16" + c.first + kTail) << what;
     }
   }
+}
+
+TEST(SimPathsFromEnvironment, FindsBothNamesAsGetenvDoes) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> environment;
+    const char* stateFile;
+    const char* traceFile;
+  } cases[] = {
+      {"both set", {{"SCANNER_SIM", "a.sim"}, {"SCANNER_SIM_TRACE", "t.txt"}}, "a.sim", "t.txt"},
+      {"trace only", {{"SCANNER_SIM_TRACE", "t.txt"}}, "scanner.sim", "t.txt"},
+      {"state only", {{"SCANNER_SIM", "b.sim"}}, "b.sim", ""},
+      {"longer names are others", {{"SCANNER_SIMX", "x.sim"}, {"SCANNER_SIM_TRACEX", "x.txt"}}, "scanner.sim", ""},
+      {"neither", {}, "scanner.sim", ""},
+#ifdef _WIN32
+      {"names in any case (Windows)", {{"Scanner_Sim", "c.sim"}, {"scanner_sim_trace", "c.txt"}}, "c.sim", "c.txt"},
+#endif
+  };
+  const char* names[] = {"SCANNER_SIM", "SCANNER_SIM_TRACE", "SCANNER_SIMX", "SCANNER_SIM_TRACEX"};
+  for (const Case& c : cases) {
+    for (const char* name : names) SetEnvironment(name, "");
+    for (const auto& [name, value] : c.environment) SetEnvironment(name, value);
+    SimPaths paths = SimPathsFromEnvironment();
+    EXPECT_EQ(paths.stateFile, c.stateFile) << c.what;
+    EXPECT_EQ(paths.traceFile, c.traceFile) << c.what;
+  }
+  for (const char* name : names) SetEnvironment(name, "");
 }
 
 TEST(StampSettled, TrustsAStampOnlyWhenNoSameTickEditCanFollow) {

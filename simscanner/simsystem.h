@@ -1,7 +1,8 @@
-// FileStamp: what the file system tells of a file without reading it (its
-// size, times and identity), so the simulated drivers can tell whether the
-// state file may have changed since they read it. One back end per system
-// (posix/filestamp_posix.cpp, win32/filestamp_win32.cpp).
+// What the simulated drivers need of the system, one back end per system
+// (posix/simsystem_posix.cpp, win32/simsystem_win32.cpp): the stamp of a
+// file (what the file system tells of it without reading it: its size,
+// times and identity), so they can tell whether the state file may have
+// changed since they read it; the file system's clock; the environment.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +34,9 @@ FileStamp StampOf(const std::string& path);
 // (POSIX) or 100-nanosecond units since 1601 (Windows).
 std::int64_t FileClockNow();
 std::int64_t FileClockTicksPerSecond();
+
+// The process environment: "NAME=value" strings up to a null pointer (or
+// null when there is none). Names are compared without regard to case when
+// EnvironmentIgnoresCase() (Windows), as the system's own lookup does.
+char** EnvironmentStrings();
+bool EnvironmentIgnoresCase();

@@ -1,8 +1,10 @@
 // File stamps from GetFileAttributesExA: size, last write and creation time
 // in 100-nanosecond units. One call by name, without opening the file, which
-// keeps the check cheap enough to make at every driver call.
-#include "filestamp.h"
+// keeps the check cheap enough to make at every driver call. The clock, and
+// the C runtime's environment `_environ`, which _putenv keeps up to date.
+#include "simsystem.h"
 
+#include <stdlib.h>
 #include <windows.h>
 
 namespace {
@@ -31,3 +33,6 @@ std::int64_t FileClockNow() {
 }
 
 std::int64_t FileClockTicksPerSecond() { return 10000000; }
+
+char** EnvironmentStrings() { return _environ; }
+bool EnvironmentIgnoresCase() { return true; }

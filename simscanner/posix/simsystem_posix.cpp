@@ -1,9 +1,10 @@
 // File stamps from stat(): size, modification and status change times to the
-// nanosecond, device and inode.
-#include "filestamp.h"
+// nanosecond, device and inode. The clock, and the environment `environ`.
+#include "simsystem.h"
 
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,3 +34,6 @@ std::int64_t FileClockNow() {
 }
 
 std::int64_t FileClockTicksPerSecond() { return 1000000000; }
+
+char** EnvironmentStrings() { return environ; }
+bool EnvironmentIgnoresCase() { return false; }
