@@ -86,13 +86,16 @@ const SimDriver::Loaded& SimDriver::Load() {
   const std::int64_t now = FileClockNow();
   const FileStamp stamp = StampOf(paths_.stateFile);
   if (kept_ && stampKnown_ && stamp == stamp_) return loaded_;
+  // Nothing counts as kept until the new state is complete: a read or parse
+  // cut short (by an allocation failure) is done again at the next call.
+  const bool wasKept = kept_;
+  kept_ = false;
   std::string text;
   if (!stamp.found || !ReadStateFile(text)) {
-    kept_ = false;
     loaded_ = Loaded();
     return loaded_;
   }
-  if (!kept_ || text != loaded_.text) {
+  if (!wasKept || text != loaded_.text) {
     loaded_.text = std::move(text);
     loaded_.valid = ParseSimState(loaded_.text, loaded_.state);
     ++parses_;

@@ -3,7 +3,7 @@
 // state file as it is at that moment and appends one line to the trace file
 // when one is named. The parsed file is kept between calls and read again
 // only when the file may have changed (see SimDriver::Load). Portable: the
-// file system is reached through FileStamp and the C++ streams.
+// system is reached through simsystem.h and the C++ streams.
 #pragma once
 
 #include <cstdint>
