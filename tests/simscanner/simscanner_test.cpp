@@ -6,6 +6,10 @@
 #include "simdriver.h"
 #include "simfolder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -374,6 +378,27 @@ TEST_F(SimDriverKept, ReadsAnUnchangedFileOnce) {
   EXPECT_EQ(driver_.Parses(), 1);
 }
 
+// Writes `bytes` into the file and sets its write time back to what it was,
+// to the system's finest unit: the file's stamp then shows the edit only
+// through a time no program can set (POSIX: the status change time).
+void WriteKeepingWriteTime(const std::filesystem::path& path, const std::string& bytes) {
+#ifdef _WIN32
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  FILETIME before = {};
+  ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &before));
+  CloseHandle(file);
+  WriteWholeFile(path, bytes);
+  file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &before));
+  CloseHandle(file);
+#else
+  const auto before = std::filesystem::last_write_time(path);
+  WriteWholeFile(path, bytes);
+  std::filesystem::last_write_time(path, before);
+#endif
+}
+
 // Windows keeps no time that a program cannot set: a settled file given
 // other bytes of the same size and its old write time back looks unchanged.
 #ifdef _WIN32
@@ -401,15 +426,11 @@ TEST_F(SimDriverKept, SeesEveryEditAtTheNextCall) {
        },
        2, "4444"},
       // POSIX: only the status change time shows this edit once the file
-      // has settled. Windows: checked right after the write only (see
-      // kOnPosixOnly).
+      // has settled. Windows: checked right after the write only, where
+      // only the reading again of an unsettled file shows it.
       {"same size, the old modification time put back",
-       [](const std::filesystem::path& state) {
-         auto old = std::filesystem::last_write_time(state);
-         WriteWholeFile(state, StateWith({"6666", "7777"}));
-         std::filesystem::last_write_time(state, old);
-       },
-       2, "6666", kOnPosixOnly},
+       [](const std::filesystem::path& state) { WriteKeepingWriteTime(state, StateWith({"6666", "7777"})); }, 2,
+       "6666", kOnPosixOnly},
       {"longer", [](const std::filesystem::path& state) { WriteWholeFile(state, StateWith({"8", "9", "10"})); }, 3, "8"},
       {"shorter", [](const std::filesystem::path& state) { WriteWholeFile(state, StateWith({})); }, 0, ""},
       {"malformed", [](const std::filesystem::path& state) { WriteWholeFile(state, "model CS1504\nport 1\nbogus 1111\n"); }, -1, ""},
