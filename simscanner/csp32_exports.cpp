@@ -7,7 +7,8 @@
 namespace {
 
 // One driver for the life of the library, so the state file read is kept
-// between calls; the environment is looked at again at every call.
+// between calls; the environment is looked at again at every call. Calls
+// come from one thread at a time, as a download program makes them.
 SimDriver& Csp32() {
   static SimDriver driver(SimModel::CS2000, SimPaths());
   driver.UsePaths(SimPathsFromEnvironment());
