@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick python3
   clang libclang-rt-14-dev
+  libbenchmark-dev strace
 )
 if scripts/can-run-32bit.sh; then
   packages+=(wine32:i386)

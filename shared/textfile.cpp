@@ -122,15 +122,19 @@ void TextFile::Open(int accessMode) {
 void TextFile::Add(std::string_view record) {
   if (!open_) return SetError(kFileNotOpen);
   std::string_view field = record.substr(0, std::min(record.size(), recordWidth_));
-  std::string line(Clip(field));
-  line += "\r\n";
+  std::string_view text = Clip(field);
+  const std::size_t lineLength = text.size() + 2;  // the text and CR LF
   // A line goes into the buffer whole, so a failed write-out never leaves
   // half a line behind: either the line is in the buffer or it was refused.
-  if (buffer_.size() + line.size() > bufferCapacity_) {
+  if (buffer_.size() + lineLength > bufferCapacity_) {
     if (const int code = WriteOutBuffer(); code != kFileOk) return SetError(code);
   }
-  buffer_.insert(buffer_.end(), line.begin(), line.end());
-  appendPosition_ += line.size();
+  // Composed in the buffer itself, whose room was reserved at Open: no
+  // allocation per line.
+  buffer_.insert(buffer_.end(), text.begin(), text.end());
+  buffer_.push_back('\r');
+  buffer_.push_back('\n');
+  appendPosition_ += lineLength;
   ++bufferedLines_;
   SetError(kFileOk);
 }

@@ -1,12 +1,19 @@
 // The exported functions of Csp32.dll, the driver library of the CS2000:
-// each one hands the call to a simulated CS2000 driver over the state file
+// each one hands the call to the simulated CS2000 driver over the state file
 // named by the environment.
 #include "csp_api.h"
 #include "simdriver.h"
 
 namespace {
 
-SimDriver Csp32() { return SimDriver(SimModel::CS2000, SimPathsFromEnvironment()); }
+// One driver for the life of the library, so the state file read is kept
+// between calls; the environment is looked at again at every call. Calls
+// come from one thread at a time, as a download program makes them.
+SimDriver& Csp32() {
+  static SimDriver driver(SimModel::CS2000, SimPaths());
+  driver.UsePaths(SimPathsFromEnvironment());
+  return driver;
+}
 
 }  // namespace
 

@@ -1,12 +1,11 @@
-// The simulated driver calls: read the state file, answer as the attached
-// scanner would, trace the call. A missing or malformed state file means no
-// scanner answers on any port.
+// The simulated driver calls: look at the state file (read again only when
+// it may have changed), answer as the attached scanner would, trace the
+// call. A missing or malformed state file means no scanner answers on any
+// port.
 #include "simdriver.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <utility>
 
 namespace {
@@ -31,37 +30,90 @@ const CallNames& NamesOf(SimModel library) {
 
 std::string Arg(std::int32_t value) { return std::to_string(value); }
 
-std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
+char Folded(char c, bool ignoreCase) { return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The value in the environment entry "NAME=value" when its name is `name`.
+const char* ValueIfNamed(const char* entry, const char* name, bool ignoreCase) {
+  for (; *name; ++entry, ++name) {
+    if (Folded(*entry, ignoreCase) != *name) return nullptr;
+  }
+  return *entry == '=' ? entry + 1 : nullptr;
 }
 
 }  // namespace
 
-struct SimDriver::Loaded {
-  bool valid = false;
-  std::string text;
-  SimState state;
-};
-
+// Both names in one pass over the environment, the first entry of each
+// name counting, as the C library's getenv finds them: this runs at every
+// driver call, and under Wine two getenv calls cost more than all the rest
+// of a call but the file's stamp.
 SimPaths SimPathsFromEnvironment() {
+  const bool ignoreCase = EnvironmentIgnoresCase();
+  const char* state = nullptr;
+  const char* trace = nullptr;
+  for (char** entry = EnvironmentStrings(); entry && *entry; ++entry) {
+    if (Folded(**entry, ignoreCase) != 'S') continue;
+    if (!state) state = ValueIfNamed(*entry, "SCANNER_SIM", ignoreCase);
+    if (!trace) trace = ValueIfNamed(*entry, "SCANNER_SIM_TRACE", ignoreCase);
+  }
   SimPaths paths;
-  paths.stateFile = EnvironmentValue("SCANNER_SIM");
-  if (paths.stateFile.empty()) paths.stateFile = "scanner.sim";
-  paths.traceFile = EnvironmentValue("SCANNER_SIM_TRACE");
+  paths.stateFile = state && *state ? state : "scanner.sim";
+  paths.traceFile = trace ? trace : "";
   return paths;
+}
+
+bool StampSettled(const FileStamp& stamp, std::int64_t now) {
+  const std::int64_t second = FileClockTicksPerSecond();
+  const std::int64_t latest = stamp.written > stamp.changed ? stamp.written : stamp.changed;
+  const std::int64_t margin = stamp.written % second == 0 ? 2 * second + second / 10 : second / 10;
+  return now - latest >= margin;
 }
 
 SimDriver::SimDriver(SimModel library, SimPaths paths) : library_(library), paths_(std::move(paths)) {}
 
-SimDriver::Loaded SimDriver::Load() const {
-  Loaded loaded;
+void SimDriver::UsePaths(SimPaths paths) {
+  if (paths.stateFile != paths_.stateFile) kept_ = false;
+  paths_ = std::move(paths);
+}
+
+// The state file as it is now. The text read last is kept together with
+// what it says, and the file's stamp (size, times, identity) is compared at
+// every call: while it is the same and was settled when the text was read
+// (StampSettled), the kept state is the file's state. Otherwise the file is
+// read again; a text equal to the kept one is not parsed again. So an edit
+// between two calls is seen by the next call, and a scanner of 65,000
+// records is read once, not once per record.
+const SimDriver::Loaded& SimDriver::Load() {
+  const std::int64_t now = FileClockNow();
+  const FileStamp stamp = StampOf(paths_.stateFile);
+  if (kept_ && stampKnown_ && stamp == stamp_) return loaded_;
+  // Nothing counts as kept until the new state is complete: a read or parse
+  // cut short (by an allocation failure) is done again at the next call.
+  const bool wasKept = kept_;
+  kept_ = false;
+  std::string text;
+  if (!stamp.found || !ReadStateFile(text)) {
+    loaded_ = Loaded();
+    return loaded_;
+  }
+  if (!wasKept || text != loaded_.text) {
+    loaded_.text = std::move(text);
+    loaded_.valid = ParseSimState(loaded_.text, loaded_.state);
+    ++parses_;
+  }
+  kept_ = true;
+  stamp_ = stamp;
+  // A write while the text was being read shows in a second stamp.
+  stampKnown_ = StampSettled(stamp, now) && StampOf(paths_.stateFile) == stamp;
+  return loaded_;
+}
+
+bool SimDriver::ReadStateFile(std::string& text) {
+  ++fileReads_;
   std::ifstream in(paths_.stateFile, std::ios::binary);
-  if (!in) return loaded;
-  loaded.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return loaded;
-  loaded.valid = ParseSimState(loaded.text, loaded.state);
-  return loaded;
+  if (!in) return false;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  return !in.bad();
 }
 
 // A scanner answers this library when the state file is sound, names this
@@ -81,7 +133,7 @@ std::int32_t SimDriver::Traced(const std::string& call, Body body) const {
   std::int32_t result = -1;
   try {
     result = body();
-    AppendTrace(call + " = " + Arg(result));
+    if (!paths_.traceFile.empty()) AppendTrace(call + " = " + Arg(result));
   } catch (...) {
   }
   return result;
@@ -89,7 +141,7 @@ std::int32_t SimDriver::Traced(const std::string& call, Body body) const {
 
 std::int32_t SimDriver::Init(std::int32_t portIndex) {
   return Traced(NamesOf(library_).init + ("(" + Arg(portIndex) + ")"), [&]() -> std::int32_t {
-    Loaded loaded = Load();
+    const Loaded& loaded = Load();
     if (!loaded.valid) return -1;
     bool onThisPort = Answers(loaded) && static_cast<std::int64_t>(portIndex) + 1 == loaded.state.port;
     return onThisPort ? 0 : loaded.state.initFailure;
@@ -98,7 +150,7 @@ std::int32_t SimDriver::Init(std::int32_t portIndex) {
 
 std::int32_t SimDriver::Read() {
   return Traced(NamesOf(library_).read + std::string("()"), [&]() -> std::int32_t {
-    Loaded loaded = Load();
+    const Loaded& loaded = Load();
     if (!Answers(loaded)) return -1;
     if (loaded.state.readResult) return *loaded.state.readResult;
     return static_cast<std::int32_t>(loaded.state.records.size());
@@ -106,9 +158,11 @@ std::int32_t SimDriver::Read() {
 }
 
 std::int32_t SimDriver::Get(char* buffer, std::int32_t index, std::int32_t maxLength) {
-  std::string call = NamesOf(library_).get + ("(" + Arg(index) + ", " + Arg(maxLength) + ")");
+  // Called once per record: the trace text is made only when there is a trace.
+  std::string call;
+  if (!paths_.traceFile.empty()) call = NamesOf(library_).get + ("(" + Arg(index) + ", " + Arg(maxLength) + ")");
   return Traced(call, [&]() -> std::int32_t {
-    Loaded loaded = Load();
+    const Loaded& loaded = Load();
     const SimState& state = loaded.state;
     if (!Answers(loaded) || index < 0 || static_cast<std::size_t>(index) >= state.records.size() ||
         state.skips.count(index) != 0)
@@ -126,9 +180,10 @@ std::int32_t SimDriver::Get(char* buffer, std::int32_t index, std::int32_t maxLe
 
 std::int32_t SimDriver::Clear() {
   return Traced(NamesOf(library_).clear + std::string("()"), [&]() -> std::int32_t {
-    Loaded loaded = Load();
+    const Loaded& loaded = Load();
     if (!Answers(loaded)) return -1;
     std::string kept = WithoutRecords(loaded.text);
+    kept_ = false;  // the file changes now: the next call reads it again
     std::ofstream out(paths_.stateFile, std::ios::binary | std::ios::trunc);
     out << kept;
     out.close();
@@ -138,14 +193,14 @@ std::int32_t SimDriver::Clear() {
 
 std::int32_t SimDriver::Restore() {
   return Traced(NamesOf(library_).restore + std::string("()"), [&]() -> std::int32_t {
-    Loaded loaded = Load();
+    const Loaded& loaded = Load();
     return loaded.valid ? loaded.state.restoreResult : 0;
   });
 }
 
 std::int32_t SimDriver::PowerDown() {
   return Traced(NamesOf(library_).powerDown + std::string("()"), [&]() -> std::int32_t {
-    Loaded loaded = Load();
+    const Loaded& loaded = Load();
     return loaded.valid ? loaded.state.powerDownResult : 0;
   });
 }

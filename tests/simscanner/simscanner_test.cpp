@@ -1,13 +1,22 @@
 // The simulated scanner through its exported C functions: the state file
 // format, the record layouts of both models, the buffer limit, injected
-// counts, skips and faults, the wrong library, clearing and the trace.
+// counts, skips and faults, the wrong library, clearing and the trace; the
+// state file kept between calls and read again after every edit.
 #include "csp_api.h"
+#include "simdriver.h"
 #include "simfolder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -322,6 +331,197 @@ TEST_F(Simscanner, ShippedExampleLoads) {
   ASSERT_EQ(records.size(), 22u);
   EXPECT_EQ(records.front(), "\x01\x16" "AA5" + kTail);
   EXPECT_EQ(records[8], "\x01\x16" "INT-00482-SHELF07-BLUE1" + kTail);
+}
+
+}  // namespace
+
+namespace {
+
+// The driver keeps the state file it read; these tests work on a SimDriver
+// directly, so they can count its reads and parses.
+class SimDriverKept : public SimFolder {
+ protected:
+  void SetUp() override {
+    SimFolder::SetUp();
+    driver_.UsePaths(SimPaths{StatePath().string(), ""});
+  }
+
+  SimDriver driver_{SimModel::CS1504, SimPaths()};
+
+  // Waits until a file written now is settled: past the time after which
+  // the driver trusts an unchanged stamp.
+  static void WaitUntilSettled() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+
+  std::string Record(std::int32_t index) {
+    char buffer[150] = {};
+    std::int32_t n = driver_.Get(buffer, index, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  }
+};
+
+std::string StateWith(const std::vector<std::string>& barcodes) {
+  std::string text = "model CS1504\nport 1\n";
+  for (const std::string& b : barcodes) text += "barcode " + b + "\n";
+  return text;
+}
+
+TEST_F(SimDriverKept, ReadsAnUnchangedFileOnce) {
+  std::vector<std::string> barcodes;
+  for (int i = 0; i < 1000; ++i) barcodes.push_back(std::to_string(87100000 + i));
+  WriteState(StateWith(barcodes));
+  WaitUntilSettled();
+  ASSERT_EQ(driver_.Init(0), 0);
+  ASSERT_EQ(driver_.Read(), 1000);
+  for (std::int32_t i = 0; i < 1000; ++i) ASSERT_EQ(Record(i), "\x01\x16" + barcodes[i] + kTail) << i;
+  EXPECT_EQ(driver_.Restore(), 0);
+  EXPECT_EQ(driver_.FileReads(), 1);
+  EXPECT_EQ(driver_.Parses(), 1);
+}
+
+// Writes `bytes` into the file and sets its write time back to what it was,
+// to the system's finest unit: the file's stamp then shows the edit only
+// through a time no program can set (POSIX: the status change time).
+void WriteKeepingWriteTime(const std::filesystem::path& path, const std::string& bytes) {
+#ifdef _WIN32
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  FILETIME before = {};
+  ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &before));
+  CloseHandle(file);
+  WriteWholeFile(path, bytes);
+  file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &before));
+  CloseHandle(file);
+#else
+  const auto before = std::filesystem::last_write_time(path);
+  WriteWholeFile(path, bytes);
+  std::filesystem::last_write_time(path, before);
+#endif
+}
+
+// Windows keeps no time that a program cannot set: a settled file given
+// other bytes of the same size and its old write time back looks unchanged.
+#ifdef _WIN32
+constexpr bool kOnPosixOnly = false;
+#else
+constexpr bool kOnPosixOnly = true;
+#endif
+
+TEST_F(SimDriverKept, SeesEveryEditAtTheNextCall) {
+  // Each edit gets the state file's path.
+  using Edit = void (*)(const std::filesystem::path&);
+  struct Case {
+    const char* what;
+    Edit edit;
+    std::int32_t records;  // csp2ReadData after the edit (-1: no scanner)
+    std::string first;     // the first record's text after the edit
+    bool settledToo = true;  // also made once the file has settled
+  } cases[] = {
+      {"same size, written in place", [](const std::filesystem::path& state) { WriteWholeFile(state, StateWith({"2222", "3333"})); }, 2,
+       "2222"},
+      {"same size, a new file renamed over it",
+       [](const std::filesystem::path& state) {
+         WriteWholeFile(state.parent_path() / "new.sim", StateWith({"4444", "5555"}));
+         std::filesystem::rename(state.parent_path() / "new.sim", state);
+       },
+       2, "4444"},
+      // POSIX: only the status change time shows this edit once the file
+      // has settled. Windows: checked right after the write only, where
+      // only the reading again of an unsettled file shows it.
+      {"same size, the old modification time put back",
+       [](const std::filesystem::path& state) { WriteKeepingWriteTime(state, StateWith({"6666", "7777"})); }, 2,
+       "6666", kOnPosixOnly},
+      {"longer", [](const std::filesystem::path& state) { WriteWholeFile(state, StateWith({"8", "9", "10"})); }, 3, "8"},
+      {"shorter", [](const std::filesystem::path& state) { WriteWholeFile(state, StateWith({})); }, 0, ""},
+      {"malformed", [](const std::filesystem::path& state) { WriteWholeFile(state, "model CS1504\nport 1\nbogus 1111\n"); }, -1, ""},
+      {"removed", [](const std::filesystem::path& state) { std::filesystem::remove(state); }, -1, ""},
+  };
+  for (bool settled : {false, true}) {
+    for (const Case& c : cases) {
+      if (settled && !c.settledToo) continue;
+      std::string what = std::string(c.what) + (settled ? ", after the file settled" : ", right after it was written");
+      WriteState(StateWith({"0000", "1111"}));
+      if (settled) WaitUntilSettled();
+      ASSERT_EQ(driver_.Read(), 2) << what;
+      ASSERT_EQ(Record(0), "\x01\x16" "0000" + kTail) << what;
+      c.edit(StatePath());
+      EXPECT_EQ(driver_.Read(), c.records) << what;
+      EXPECT_EQ(Record(0), c.first.empty() ? "" : "\x01\x16" + c.first + kTail) << what;
+    }
+  }
+}
+
+TEST(SimPathsFromEnvironment, FindsBothNamesAsGetenvDoes) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> environment;
+    const char* stateFile;
+    const char* traceFile;
+  } cases[] = {
+      {"both set", {{"SCANNER_SIM", "a.sim"}, {"SCANNER_SIM_TRACE", "t.txt"}}, "a.sim", "t.txt"},
+      {"trace only", {{"SCANNER_SIM_TRACE", "t.txt"}}, "scanner.sim", "t.txt"},
+      {"state only", {{"SCANNER_SIM", "b.sim"}}, "b.sim", ""},
+      {"longer names are others", {{"SCANNER_SIMX", "x.sim"}, {"SCANNER_SIM_TRACEX", "x.txt"}}, "scanner.sim", ""},
+      {"neither", {}, "scanner.sim", ""},
+#ifdef _WIN32
+      {"names in any case (Windows)", {{"Scanner_Sim", "c.sim"}, {"scanner_sim_trace", "c.txt"}}, "c.sim", "c.txt"},
+#endif
+  };
+  const char* names[] = {"SCANNER_SIM", "SCANNER_SIM_TRACE", "SCANNER_SIMX", "SCANNER_SIM_TRACEX"};
+  for (const Case& c : cases) {
+    for (const char* name : names) SetEnvironment(name, "");
+    for (const auto& [name, value] : c.environment) SetEnvironment(name, value);
+    SimPaths paths = SimPathsFromEnvironment();
+    EXPECT_EQ(paths.stateFile, c.stateFile) << c.what;
+    EXPECT_EQ(paths.traceFile, c.traceFile) << c.what;
+  }
+  for (const char* name : names) SetEnvironment(name, "");
+}
+
+TEST(StampSettled, TrustsAStampOnlyWhenNoSameTickEditCanFollow) {
+  const std::int64_t second = FileClockTicksPerSecond();
+  const std::int64_t base = 1000000 * second;  // a whole second
+  const std::int64_t fraction = base + second / 3;
+  struct Case {
+    const char* what;
+    std::int64_t written, changed, now;
+    bool settled;
+  } cases[] = {
+      {"written 0.1 s before", fraction, fraction, fraction + second / 10, true},
+      {"written just under 0.1 s before", fraction, fraction, fraction + second / 10 - 1, false},
+      {"written now", fraction, fraction, fraction, false},
+      {"written after now (another clock)", fraction + second, fraction, fraction, false},
+      {"status changed lately", fraction - 5 * second, fraction, fraction + second / 20, false},
+      {"both long before", fraction - 5 * second, fraction - 5 * second, fraction, true},
+      {"whole seconds: 2 s before", base, base, base + 2 * second, false},
+      {"whole seconds: 2.1 s before", base, base, base + 2 * second + second / 10, true},
+  };
+  for (const Case& c : cases) {
+    FileStamp stamp;
+    stamp.found = true;
+    stamp.written = c.written;
+    stamp.changed = c.changed;
+    EXPECT_EQ(StampSettled(stamp, c.now), c.settled) << c.what;
+  }
+}
+
+TEST_F(SimDriverKept, ParsesAgainOnlyWhenTheTextChanged) {
+  const std::string text = StateWith({"12345678"});
+  WriteState(text);
+  WaitUntilSettled();
+  EXPECT_EQ(driver_.Read(), 1);
+  WriteState(text);  // the same text again: read again, not parsed again
+  EXPECT_EQ(driver_.Read(), 1);
+  EXPECT_EQ(driver_.FileReads(), 2);
+  EXPECT_EQ(driver_.Parses(), 1);
+  WaitUntilSettled();
+  EXPECT_EQ(driver_.Read(), 1);
+  EXPECT_EQ(driver_.Read(), 1);
+  EXPECT_LE(driver_.FileReads(), 3) << "read again at most once more, then trusted";
+  EXPECT_EQ(driver_.Parses(), 1);
+  EXPECT_EQ(driver_.Clear(), 0);  // its own rewrite is seen too
+  EXPECT_EQ(driver_.Read(), 0);
+  EXPECT_EQ(driver_.Parses(), 2);
 }
 
 }  // namespace

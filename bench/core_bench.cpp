@@ -1,0 +1,229 @@
+// Speed of the portable core, each against its floor measured in the same
+// run (Google Benchmark; scripts/bench.sh turns the times into ratios):
+//   Conversion/BufferedWrite  ConvertBarcodes over 1,000,000 records from a
+//                             minimal driver, and fwrite of the same lines
+//   WedgeLines/WedgeWrite     wedgelog's handling of typed lines (article,
+//                             quantity) into the export file, and fwrite of
+//                             the same records
+// Both write real files in the current folder. Every benchmark first checks
+// that its output is the floor's bytes, and fails otherwise.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "convertbarcodes.h"
+#include "main.h"
+#include "program.h"
+#include "scanrun.h"
+#include "settingsfile.h"
+
+namespace {
+
+constexpr std::int32_t kRecords = 1000000;
+constexpr const char* kExport = "BENCH_DOWNLOAD.TXT";
+constexpr const char* kFloorFile = "BENCH_FLOOR.TXT";
+constexpr const char* kWedgeExport = "BENCH_DCDOWNLOAD.TXT";
+
+std::string FileBytes(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes `lines` one fwrite each through stdio's buffer: the floor.
+void WriteLines(const std::vector<std::string>& lines) {
+  std::FILE* out = std::fopen(kFloorFile, "wb");
+  for (const std::string& line : lines) std::fwrite(line.data(), 1, line.size(), out);
+  std::fclose(out);
+}
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start + 2));
+  return lines;
+}
+
+// --- scan's conversion ---
+
+// A CS1504 that answers every fetch from records laid out in memory.
+class MinimalDriver : public ScannerDriver {
+ public:
+  MinimalDriver() {
+    // Per four records: an EAN-13 article with a two-digit quantity, and a
+    // 23-character shelf code without one (the two line forms).
+    const char* cycle[] = {"8710400011668", "AA1", "AA2", "INT-00482-SHELF07-BLUE1"};
+    for (std::int32_t i = 0; i < kRecords; ++i)
+      records_.push_back(std::string("\x01\x16") + cycle[i % 4] + "\x08\x1E\x0A\x18");
+  }
+  std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) override {
+    const std::string& r = records_[static_cast<std::size_t>(index)];
+    std::size_t n = r.size() < static_cast<std::size_t>(maxLength) ? r.size() : static_cast<std::size_t>(maxLength);
+    std::memcpy(buffer, r.data(), n);
+    if (n < static_cast<std::size_t>(maxLength)) buffer[n] = '\0';
+    return static_cast<std::int32_t>(r.size());
+  }
+  std::int32_t cspInit(std::int32_t) override { return 0; }
+  std::int32_t cspReadData() override { return kRecords; }
+  std::int32_t cspGetBarcode(char*, std::int32_t, std::int32_t) override { return 0; }
+  std::int32_t cspClearBarCodes() override { return 0; }
+  std::int32_t cspRestore() override { return 0; }
+  std::int32_t cspPowerDown() override { return 0; }
+  std::int32_t csp2Init(std::int32_t) override { return 0; }
+  std::int32_t csp2ReadData() override { return kRecords; }
+  std::int32_t csp2ClearData() override { return 0; }
+  std::int32_t csp2Restore() override { return 0; }
+
+ private:
+  std::vector<std::string> records_;
+};
+
+// A hidden window that counts the messages it would show.
+class QuietScanWindow : public ScanWindow {
+ public:
+  void Run(bool, const std::function<void()>&) override {}
+  void SetPrompt(std::string_view) override {}
+  void Redraw(std::uint8_t) override {}
+  void RequestClose() override {}
+  int ShowMessage(std::string_view, std::string_view, MessageIcon) override { return ++messages; }
+  int messages = 0;
+};
+
+struct ConversionSetup {
+  SettingsFile settings;
+  MinimalDriver driver;
+  QuietScanWindow window;
+  ScanServices services{settings, driver, window, SystemOsFile(), CommandLine::FromLine("scan.exe"),
+                        [](const std::string&) { return false; }};
+};
+
+ConversionSetup& Setup() {
+  static ConversionSetup setup;
+  return setup;
+}
+
+// One run's conversion (a fresh run's data, as each scan run has) into
+// kExport; false when anything was reported.
+bool Convert() {
+  ConversionSetup& setup = Setup();
+  ScanRun run(setup.services);
+  run.loc.device = "CS1504";
+  run.loc.port = 1;
+  run.glo.exportfile = kExport;
+  run.exportFile.Create();
+  run.loc.result = kRecords;
+  return ConvertBarcodes(run) == 0 && setup.window.messages == 0;
+}
+
+// The lines the conversion writes, made once by the conversion itself.
+const std::vector<std::string>& ConvertedLines() {
+  static const std::vector<std::string> lines = [] {
+    Convert();
+    return SplitLines(FileBytes(kExport));
+  }();
+  return lines;
+}
+
+void BufferedWrite(benchmark::State& state) {
+  const std::vector<std::string>& lines = ConvertedLines();
+  for (auto _ : state) WriteLines(lines);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void Conversion(benchmark::State& state) {
+  WriteLines(ConvertedLines());
+  if (ConvertedLines().size() != kRecords / 2 || !Convert() || FileBytes(kExport) != FileBytes(kFloorFile)) {
+    state.SkipWithError("the conversion did not write the floor's bytes");
+    return;
+  }
+  for (auto _ : state) {
+    if (!Convert()) {
+      state.SkipWithError("the conversion reported a fault");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// --- wedgelog's line handling ---
+
+constexpr int kTypedLines = 100000;  // per iteration: 50,000 articles, each with its quantity
+
+class QuietWedgeWindow : public wedgelog::WedgeWindow {
+ public:
+  int ShowMessage(std::string_view, std::string_view, MessageIcon) override { return ++messages; }
+  std::string LineText() override { return line; }
+  void SetLineText(std::string_view text) override { line = text; }
+  void FocusLine() override {}
+  void MarkLineChanged() override {}
+  void BringToTop() override {}
+  void Close() override {}
+  std::string line;
+  int messages = 0;
+};
+
+class StillClock : public wedgelog::Clock {
+ public:
+  std::int32_t TimeOfDay() override { return 9 * 60 * 60 * 100; }
+};
+
+// The lines the collector types: an article of 13 digits, then its quantity.
+std::string TypedLine(int n) { return n % 2 == 0 ? "871040001" + std::to_string(1000 + n / 2 % 9000) : "12"; }
+
+// Types kTypedLines lines into one whole wedgelog run; false on a fault.
+bool TypeLines() {
+  QuietWedgeWindow window;
+  StillClock clock;
+  wedgelog::Program program(kWedgeExport);
+  wedgelog::Main main(program, window, clock);
+  main.WindowStart();
+  for (int n = 0; n < kTypedLines; ++n) {
+    window.line = TypedLine(n);
+    main.OkPressed();
+  }
+  main.CancelPressed();
+  program.CloseExportFile(window);
+  return window.messages == 0;
+}
+
+const std::vector<std::string>& WedgeRecords() {
+  static const std::vector<std::string> lines = [] {
+    TypeLines();
+    return SplitLines(FileBytes(kWedgeExport));
+  }();
+  return lines;
+}
+
+void WedgeWrite(benchmark::State& state) {
+  const std::vector<std::string>& lines = WedgeRecords();
+  for (auto _ : state) WriteLines(lines);
+  state.SetItemsProcessed(state.iterations() * kTypedLines);
+}
+
+void WedgeLines(benchmark::State& state) {
+  WriteLines(WedgeRecords());
+  if (WedgeRecords().size() != kTypedLines / 2 || !TypeLines() || FileBytes(kWedgeExport) != FileBytes(kFloorFile)) {
+    state.SkipWithError("wedgelog did not write the floor's bytes");
+    return;
+  }
+  for (auto _ : state) {
+    if (!TypeLines()) {
+      state.SkipWithError("wedgelog reported a fault");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kTypedLines);
+}
+
+}  // namespace
+
+BENCHMARK(BufferedWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(Conversion)->Unit(benchmark::kMillisecond);
+BENCHMARK(WedgeWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(WedgeLines)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
