@@ -4,8 +4,10 @@
 // port.
 #include "simdriver.h"
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -38,6 +40,12 @@ const char* ValueIfNamed(const char* entry, const char* name, bool ignoreCase) {
     if (Folded(*entry, ignoreCase) != *name) return nullptr;
   }
   return *entry == '=' ? entry + 1 : nullptr;
+}
+
+// A real scanner answers init and read over a serial line, which takes its
+// time; the state file's "delay" lets a test see the progress window then.
+void TakeTheLineTime(const SimState& state) {
+  if (state.delayMilliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(state.delayMilliseconds));
 }
 
 }  // namespace
@@ -143,6 +151,7 @@ std::int32_t SimDriver::Init(std::int32_t portIndex) {
   return Traced(NamesOf(library_).init + ("(" + Arg(portIndex) + ")"), [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     if (!loaded.valid) return -1;
+    TakeTheLineTime(loaded.state);
     bool onThisPort = Answers(loaded) && static_cast<std::int64_t>(portIndex) + 1 == loaded.state.port;
     return onThisPort ? 0 : loaded.state.initFailure;
   });
@@ -152,6 +161,7 @@ std::int32_t SimDriver::Read() {
   return Traced(NamesOf(library_).read + std::string("()"), [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     if (!Answers(loaded)) return -1;
+    TakeTheLineTime(loaded.state);
     if (loaded.state.readResult) return *loaded.state.readResult;
     return static_cast<std::int32_t>(loaded.state.records.size());
   });

@@ -153,6 +153,14 @@ bool ParseFault(const std::vector<std::string_view>& w, SimState& state) {
   return true;
 }
 
+// "delay MS": each init and read call takes MS milliseconds, 0 to 60000.
+bool ParseDelay(const std::vector<std::string_view>& w, SimState& state) {
+  std::int32_t value = 0;
+  if (w.size() != 1 || !ParseNumber(w[0], value) || value < 0 || value > 60000) return false;
+  state.delayMilliseconds = value;
+  return true;
+}
+
 bool IsRecordDirective(std::string_view directive) {
   return directive == "barcode" || directive == "raw" || directive == "count" || directive == "skip";
 }
@@ -176,6 +184,7 @@ bool ParseDirective(std::string_view directive, std::string_view rest, SimState&
   if (directive == "count") return ParseCount(words, state);
   if (directive == "skip") return ParseSkip(words, state);
   if (directive == "fault") return ParseFault(words, state);
+  if (directive == "delay") return ParseDelay(words, state);
   return false;
 }
 

@@ -24,6 +24,7 @@ struct SimState {
   std::optional<std::int32_t> readResult;       // read result instead of the number of records
   std::int32_t restoreResult = 0;
   std::int32_t powerDownResult = 0;
+  std::int32_t delayMilliseconds = 0;           // time each init and read call takes, as over a real serial line
 };
 
 // The record a "barcode" line stands for: the text in the model's record

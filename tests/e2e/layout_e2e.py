@@ -46,11 +46,10 @@ def restore_dpi(session, old):
         wine_reg(session, "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(old), "/f")
 
 
-def check_layout(session, probe, caption, font, name, shot=True):
+def check_layout(session, probe, caption, font, name):
     """Runs the probe on the program's desktop against the window `caption`;
-    fails unless every static text of it fits. Saves a screenshot first,
-    unless shot is False (taken already)."""
-    shot = session.screenshot("%s.png" % name) if shot else "taken before"
+    fails unless every static text of it fits. Saves a screenshot first."""
+    shot = session.screenshot("%s.png" % name)
     report = os.path.join(session.workdir, "%s.txt" % name)
     session.start(probe, args=[caption, font, report], desktop=DESKTOP)
     session.wait_file(report, timeout=60)
@@ -85,20 +84,21 @@ def press_ok(session, caption):
 
 
 def scan_layout(session, exe, probe, workdir, dpi):
-    """The progress window while the ports are probed (the box that says no
-    scanner answers covers it later), then that box."""
+    """The progress window while the ports are probed (each try takes half a
+    second, as over a real serial line; the box that says no scanner answers
+    covers the window later), then that box."""
     folder = os.path.join(workdir, "scan")
     os.makedirs(folder)
     with open(os.path.join(folder, "scan.ini"), "w") as f:
         f.write("[Scanner]\r\nDevice=CS1504\r\nPort=1\r\nWindow=1\r\n")
     with open(os.path.join(folder, "scanner.sim"), "w") as f:
-        f.write("model CS1504\nport none\n")
+        f.write("model CS1504\nport none\ndelay 500\n")
     proc = session.start(exe, cwd=folder, desktop=DESKTOP)
     session.wait_window(SCAN_WINDOW, timeout=60)
-    print("screenshot:", session.screenshot("scan_window_%d.png" % dpi))
+    time.sleep(2)  # the window is painted
+    check_layout(session, probe, SCAN_WINDOW, "MS Sans Serif,9", "scan_window_%d" % dpi)
     session.wait_window(SCAN_CAPTION, timeout=60)
     time.sleep(1)  # the box is painted
-    check_layout(session, probe, SCAN_WINDOW, "MS Sans Serif,9", "scan_window_%d" % dpi, shot=False)
     check_layout(session, probe, SCAN_CAPTION, "message", "scan_box_%d" % dpi)
     while proc.poll() is None:
         if session.find_windows(SCAN_CAPTION):

@@ -180,6 +180,22 @@ TEST_F(Simscanner, InjectedFaults) {
   EXPECT_EQ(cspPowerDown(), 0);
 }
 
+// "delay MS": init and read take that long, as over a real serial line; the
+// per-record calls do not wait.
+TEST_F(Simscanner, DelayMakesInitAndReadTakeTheirTime) {
+  using Clock = std::chrono::steady_clock;
+  WriteState("model CS1504\nport 1\ndelay 150\nbarcode 12345678\n");
+  const auto elapsed = [](auto call) {
+    const Clock::time_point start = Clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  EXPECT_GE(elapsed([] { EXPECT_EQ(csp2Init(0), 0); }), 150);
+  EXPECT_GE(elapsed([] { EXPECT_EQ(csp2Init(3), -1); }), 150);
+  EXPECT_GE(elapsed([] { EXPECT_EQ(csp2ReadData(), 1); }), 150);
+  EXPECT_LT(elapsed([] { EXPECT_EQ(Fetch(false, 0).count, 14); }), 150);
+}
+
 TEST_F(Simscanner, InitAnswersOnlyOnItsPortAndOnlyForItsModel) {
   struct Case {
     std::string text;
@@ -232,6 +248,9 @@ TEST_F(Simscanner, MissingOrMalformedStateFileMeansNoScanner) {
       "model CS1504\nport 1\nfault clear 1\n",
       "model CS1504\nport 1\nfault read 99999999999\n",
       "model CS1504\nport 1\nfault read -\n",
+      "model CS1504\nport 1\ndelay -1\n",
+      "model CS1504\nport 1\ndelay 60001\n",
+      "model CS1504\nport 1\ndelay 5 5\n",
       "",
   };
   for (const char* text : malformed) {
