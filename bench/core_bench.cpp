@@ -114,9 +114,9 @@ bool Convert() {
   run.loc.device = "CS1504";
   run.loc.port = 1;
   run.glo.exportfile = kExport;
-  run.exportFile.Create();
+  const bool created = run.exportFile.Create() == 0;
   run.loc.result = kRecords;
-  return ConvertBarcodes(run) == 0 && setup.window.messages == 0;
+  return ConvertBarcodes(run) == 0 && created && setup.window.messages == 0;
 }
 
 // The lines the conversion writes, made once by the conversion itself.

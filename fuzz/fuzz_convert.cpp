@@ -48,7 +48,7 @@ class NoProfileStore : public ProfileStore {
   std::string Get(const std::string&, const std::string&, const std::string&, const std::string& dflt) override {
     return dflt;
   }
-  void Put(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  int Put(const std::string&, const std::string&, const std::string&, const std::string&) override { return 0; }
 };
 
 // Reads one byte of the input; 0 once it is used up.

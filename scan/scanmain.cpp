@@ -44,8 +44,7 @@ class MainProcedure {
       return StartOutcome::ToEnd;
     }
     run_.glo.exportfile = ExportFileName(run_.commandLine);
-    run_.exportFile.Create();
-    if (const int c = ErrorCode(); c != 0) {
+    if (const int c = run_.exportFile.Create(); c != 0) {
       run_.ReportError(msg::kExportNotCreated + NumberText(c));
       return StartOutcome::ToEnd;
     }
@@ -127,6 +126,7 @@ void Main(const ScanServices& services) {
 int RunScanProgram(const ScanServices& services) {
   services.settings.Open(kSettingsFileName, 0);
   Main(services);
-  services.settings.Close();
+  // Not reported: the run is over and has no message for it.
+  static_cast<void>(services.settings.Close());
   return 0;
 }

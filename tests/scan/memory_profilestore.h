@@ -37,10 +37,11 @@ class MemoryProfileStore : public ProfileStore {
     return static_cast<const MemoryProfileStore*>(this)->Get(file, section, key, defaultValue);
   }
 
-  void Put(const std::string& file, const std::string& section, const std::string& key,
-           const std::string& value) override {
+  int Put(const std::string& file, const std::string& section, const std::string& key,
+          const std::string& value) override {
     puts.push_back(section + "/" + key + "=" + value);
     Set(file, section, key, value);
+    return 0;
   }
 
  private:
