@@ -85,7 +85,7 @@ class MinimalDriver : public ScannerDriver {
 // A hidden window that counts the messages it would show.
 class QuietScanWindow : public ScanWindow {
  public:
-  void Run(bool, const std::function<void()>&) override {}
+  void Run(bool, TimerHandler&) override {}
   void SetPrompt(std::string_view) override {}
   void Redraw(std::uint8_t) override {}
   void RequestClose() override {}
@@ -97,8 +97,7 @@ struct ConversionSetup {
   SettingsFile settings;
   MinimalDriver driver;
   QuietScanWindow window;
-  ScanServices services{settings, driver, window, SystemOsFile(), CommandLine::FromLine("scan.exe"),
-                        [](const std::string&) { return false; }};
+  ScanServices services{settings, driver, window, SystemOsFile(), CommandLine::FromLine("scan.exe")};
 };
 
 ConversionSetup& Setup() {

@@ -16,7 +16,7 @@ enum class StartOutcome {
   RunWindow,  // the phases run in COMWINDOW
 };
 
-class MainProcedure {
+class MainProcedure : public TimerHandler {
  public:
   explicit MainProcedure(const ScanServices& services) : run_(services) {}
 
@@ -25,7 +25,7 @@ class MainProcedure {
     if (outcome == StartOutcome::Left) return;
     if (outcome == StartOutcome::RunWindow) {
       run_.loc.fase = 1;
-      run_.window.Run(run_.loc.window != 0, [this] { OnTimer(); });
+      run_.window.Run(run_.loc.window != 0, *this);
     }
     End();
   }
@@ -33,7 +33,7 @@ class MainProcedure {
  private:
   StartOutcome Start() {
     MainLocal& loc = run_.loc;
-    if (!run_.fileExists(kSettingsFileCheckName)) {
+    if (!run_.settings.FileExists(kSettingsFileCheckName)) {
       // Always a box: Silent has not been read yet.
       run_.window.ShowMessage(msg::kNoSettingsFile, msg::kScanCaption, MessageIcon::Error);
       return StartOutcome::Left;
@@ -60,7 +60,7 @@ class MainProcedure {
 
   // One phase per timer event. A tick that comes while a phase is still
   // running (from inside one of its message boxes) must not start another.
-  void OnTimer() {
+  void OnTimer() override {
     if (phaseRunning_) return;
     phaseRunning_ = true;
     RunPhase();

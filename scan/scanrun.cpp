@@ -7,8 +7,7 @@ ScanRun::ScanRun(const ScanServices& services)
       settings(services.settings),
       driver(services.driver),
       window(services.window),
-      commandLine(services.commandLine),
-      fileExists(services.fileExists) {}
+      commandLine(services.commandLine) {}
 
 void ScanRun::ReportError(std::string_view message) {
   if (loc.silent != 0 && AppendToErrorFile(message)) return;

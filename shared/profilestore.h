@@ -21,6 +21,10 @@ class ProfileStore {
   // (at the end of the file) and the file when missing; an existing key is
   // replaced in place. Returns 0, or the OS's code when the file could not
   // be read or written (the file is then left as it was).
+  // True when the initialisation file `file` exists (a folder of that name
+  // counts too); the name is found as Get and Put find it.
+  virtual bool Exists(const std::string& file) = 0;
+
   [[nodiscard]] virtual int Put(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) = 0;
 };

@@ -58,6 +58,11 @@ void SettingsFile::Open(std::string_view fileName, int kind) {
   }
 }
 
+bool SettingsFile::FileExists(std::string_view fileName) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return store_.Exists(std::string(fileName));
+}
+
 std::string SettingsFile::Read(std::string_view section, std::string_view key) {
   std::lock_guard<std::mutex> hold(lock_);
   return store_.Get(fileName_, std::string(section), std::string(key), "");

@@ -26,6 +26,9 @@ class SettingsFile {
   // 100 is corrupt: no entry is read, and Close leaves the section as it is.
   void Open(std::string_view fileName, int kind = 0);
 
+  // True when the file `fileName` exists (a folder of that name counts too).
+  bool FileExists(std::string_view fileName);
+
   // The stored value (blanks around it dropped, at most 1023 characters),
   // or an empty text when the key is absent.
   std::string Read(std::string_view section, std::string_view key);

@@ -149,6 +149,11 @@ class PosixProfileStore : public ProfileStore {
     return IniGetValue(content, section, key, defaultValue);
   }
 
+  bool Exists(const std::string& file) override {
+    std::error_code error;
+    return fs::exists(FileFor(file), error);
+  }
+
   int Put(const std::string& file, const std::string& section, const std::string& key,
           const std::string& value) override {
     const fs::path path = FileFor(file);

@@ -27,6 +27,10 @@ class Win32ProfileStore : public ProfileStore {
     return std::string(buffer, length);
   }
 
+  bool Exists(const std::string& file) override {
+    return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
   int Put(const std::string& file, const std::string& section, const std::string& key,
           const std::string& value) override {
     const BOOL written = file.empty()

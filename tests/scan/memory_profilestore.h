@@ -18,6 +18,7 @@ class MemoryProfileStore : public ProfileStore {
   void MakeFile(const std::string& file) { files_[Lower(file)]; }
 
   bool Exists(const std::string& file) const { return files_.count(Lower(file)) != 0; }
+  bool Exists(const std::string& file) override { return static_cast<const MemoryProfileStore*>(this)->Exists(file); }
 
   // Sets a value as if the file held it (also makes the file).
   void Set(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {

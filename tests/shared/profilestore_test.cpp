@@ -129,4 +129,21 @@ TEST(ProfileStore, WriteIntoMissingFolderIsLost) {
   EXPECT_EQ(store.Get(file, "S", "k", "gone"), "gone");
 }
 
+// Whether an initialisation file exists: a folder of that name counts, and
+// the letter case of the name does not matter, as for Windows file names.
+TEST(ProfileStore, ExistsFindsFilesAndFoldersWhateverTheirCase) {
+  TempFolder folder;
+  WriteBytes(folder.File("scan.ini"), "[S]\r\n");
+  std::filesystem::create_directory(folder.Path() / "folder.ini");
+  ProfileStore& store = SystemProfileStore();
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {
+      {"scan.ini", true},   {"SCAN.INI", true},  {"folder.ini", true},
+      {"other.ini", false}, {"scan.in", false}, {"no such folder/scan.ini", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(store.Exists(folder.File(c.name)), c.exists) << c.name;
+}
+
 }  // namespace

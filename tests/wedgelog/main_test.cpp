@@ -43,6 +43,7 @@ class WatchedProfileStore : public ProfileStore {
     auto found = values.find(section + "/" + key);
     return found == values.end() ? defaultValue : found->second;
   }
+  bool Exists(const std::string&) override { return true; }
   int Put(const std::string&, const std::string& section, const std::string& key,
           const std::string& value) override {
     if (onPut) onPut();
