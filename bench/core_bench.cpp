@@ -159,6 +159,9 @@ class QuietWedgeWindow : public wedgelog::WedgeWindow {
   void SetLineText(std::string_view text) override { line = text; }
   void FocusLine() override {}
   void MarkLineChanged() override {}
+  void ShowProblem(std::string_view text) override {
+    if (!text.empty()) ++messages;
+  }
   void BringToTop() override {}
   void Close() override {}
   std::string line;
@@ -167,7 +170,7 @@ class QuietWedgeWindow : public wedgelog::WedgeWindow {
 
 class StillClock : public wedgelog::Clock {
  public:
-  std::int32_t TimeOfDay() override { return 9 * 60 * 60 * 100; }
+  std::int64_t Ticks() override { return 0; }
 };
 
 // The lines the collector types: an article of 13 digits, then its quantity.
@@ -185,8 +188,8 @@ bool TypeLines() {
     main.OkPressed();
   }
   main.CancelPressed();
-  program.CloseExportFile(window);
-  return window.messages == 0;
+  const wedgelog::ExportLoss loss = program.FinishExportFile();
+  return window.messages == 0 && loss.code == 0 && loss.records == 0;
 }
 
 const std::vector<std::string>& WedgeRecords() {
