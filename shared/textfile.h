@@ -51,8 +51,9 @@ class TextFile {
   // An instance still open at its end is closed as by Close.
   ~TextFile();
 
-  // Makes the file exist and be empty; the instance stays closed. Returns
-  // 0 or the error code (here and below): 52 when open, 45, 3, 4, 5, or an OS code.
+  // Makes the file exist and be empty; the instance stays closed.
+  // Each operation returns 0 or its error code. Errors: 52 when open, 45,
+  // 3, 4, 5, or an OS code.
   [[nodiscard]] int Create();
 
   // Opens the existing file for appending. Errors: 52 when open, 2 when
@@ -66,8 +67,8 @@ class TextFile {
   [[nodiscard]] int Add(std::string_view record);
 
   // Writes the buffered lines to the file now (whole lines, the same bytes
-  // a later write-out would write; no flush). Errors: 37 when not open; 5
-  // when the write-out fails (the lines stay buffered for the next Add,
+  // a later write-out would write; no flush). Errors: 37 when not open; the
+  // write-out's code as for Add (the lines stay buffered for the next Add,
   // WriteOut or Close).
   [[nodiscard]] int WriteOut();
 
