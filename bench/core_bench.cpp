@@ -189,7 +189,7 @@ bool TypeLines() {
   }
   main.CancelPressed();
   const wedgelog::ExportLoss loss = program.FinishExportFile();
-  return window.messages == 0 && window.problems == 0 && loss.records == 0;
+  return window.messages == 0 && window.problems == 0 && loss.code == 0 && loss.records == 0;
 }
 
 const std::vector<std::string>& WedgeRecords() {

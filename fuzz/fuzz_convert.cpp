@@ -48,7 +48,8 @@ class NoProfileStore : public ProfileStore {
   std::string Get(const std::string&, const std::string&, const std::string&, const std::string& dflt) override {
     return dflt;
   }
-  void Put(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  bool Exists(const std::string&) override { return false; }
+  int Put(const std::string&, const std::string&, const std::string&, const std::string&) override { return 0; }
 };
 
 // Reads one byte of the input; 0 once it is used up.
@@ -251,8 +252,7 @@ Outcome Convert(const Script& script, bool withFileFault) {
   window.ticksInsideMessageBox = 0;
   NoProfileStore store;
   SettingsFile settings(store);
-  ScanServices services{settings, driver, window, files, CommandLine::FromLine("scan.exe"),
-                        [](const std::string&) { return false; }};
+  ScanServices services{settings, driver, window, files, CommandLine::FromLine("scan.exe")};
   ScanRun run(services);
   driver.Watch(run.loc);
   run.loc.device = script.cs2000 ? "CS2000" : "CS1504";

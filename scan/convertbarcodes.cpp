@@ -12,8 +12,7 @@ namespace {
 constexpr std::uint8_t kMaxDigits = 5;
 
 void AppendLine(ScanRun& run) {
-  run.exportFile.Add(run.regel.View());
-  if (const int c = ErrorCode(); c != 0) {
+  if (const int c = run.exportFile.Add(run.regel.View()); c != 0) {
     run.exportIncomplete = true;
     run.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + run.regel.ClippedString());
   }
@@ -126,11 +125,9 @@ std::int32_t ConvertBarcodes(ScanRun& run) {
   loc.cijfers = 0;
   if (loc.result <= 0) return 0;
 
-  run.exportFile.Open(kReadWriteDenyWrite);
-  if (const int c = ErrorCode(); c != 0) {
+  if (const int c = run.exportFile.Open(kReadWriteDenyWrite); c != 0) {
     run.exportIncomplete = true;
     run.ReportError(msg::kExportNotOpened + NumberText(c));
-    run.exportFile.Close();
     return -9;
   }
 
@@ -150,8 +147,7 @@ std::int32_t ConvertBarcodes(ScanRun& run) {
 
   // The close writes out the last lines; when that fails they are not in
   // the file, and the user must hear of it.
-  run.exportFile.Close();
-  if (const int c = ErrorCode(); c != 0) {
+  if (const int c = run.exportFile.Close(); c != 0) {
     run.exportIncomplete = true;
     run.ReportError(msg::kExportNotSaved + NumberText(c));
   }

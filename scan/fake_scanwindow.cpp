@@ -7,17 +7,17 @@ std::vector<std::string> FakeScanWindow::MessageTexts() const {
   return texts;
 }
 
-void FakeScanWindow::Run(bool show, const std::function<void()>& onTimer) {
+void FakeScanWindow::Run(bool show, TimerHandler& handler) {
   ran = true;
   visible = show;
   closeRequested_ = false;
-  onTimer_ = &onTimer;
+  timerHandler_ = &handler;
   for (int i = 0; i < maxTicks && !closeRequested_; ++i) {
     ++ticks;
-    onTimer();
+    handler.OnTimer();
   }
   closed = closeRequested_;
-  onTimer_ = nullptr;
+  timerHandler_ = nullptr;
 }
 
 void FakeScanWindow::SetPrompt(std::string_view text) {
@@ -39,9 +39,9 @@ int FakeScanWindow::ShowMessage(std::string_view text, std::string_view caption,
   messages.push_back({std::string(text), std::string(caption), icon});
   Note("message " + std::string(text));
   // The timer keeps firing under a modal box.
-  for (int i = 0; onTimer_ && i < ticksInsideMessageBox; ++i) {
+  for (int i = 0; timerHandler_ && i < ticksInsideMessageBox; ++i) {
     ++ticks;
-    (*onTimer_)();
+    timerHandler_->OnTimer();
   }
   return 1;
 }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +35,7 @@ class FakeScanWindow : public ScanWindow {
   // The message texts only, in order.
   std::vector<std::string> MessageTexts() const;
 
-  void Run(bool visible, const std::function<void()>& onTimer) override;
+  void Run(bool visible, TimerHandler& handler) override;
   void SetPrompt(std::string_view text) override;
   void Redraw(std::uint8_t fase) override;
   void RequestClose() override;
@@ -45,6 +44,6 @@ class FakeScanWindow : public ScanWindow {
  private:
   void Note(const std::string& line);
 
-  const std::function<void()>* onTimer_ = nullptr;
+  TimerHandler* timerHandler_ = nullptr;  // set while Run runs
   bool closeRequested_ = false;
 };

@@ -16,7 +16,7 @@ enum class StartOutcome {
   RunWindow,  // the phases run in COMWINDOW
 };
 
-class MainProcedure {
+class MainProcedure : public TimerHandler {
  public:
   explicit MainProcedure(const ScanServices& services) : run_(services) {}
 
@@ -25,7 +25,7 @@ class MainProcedure {
     if (outcome == StartOutcome::Left) return;
     if (outcome == StartOutcome::RunWindow) {
       run_.loc.fase = 1;
-      run_.window.Run(run_.loc.window != 0, [this] { OnTimer(); });
+      run_.window.Run(run_.loc.window != 0, *this);
     }
     End();
   }
@@ -33,7 +33,7 @@ class MainProcedure {
  private:
   StartOutcome Start() {
     MainLocal& loc = run_.loc;
-    if (!run_.fileExists(kSettingsFileCheckName)) {
+    if (!run_.settings.FileExists(kSettingsFileCheckName)) {
       // Always a box: Silent has not been read yet.
       run_.window.ShowMessage(msg::kNoSettingsFile, msg::kScanCaption, MessageIcon::Error);
       return StartOutcome::Left;
@@ -44,8 +44,7 @@ class MainProcedure {
       return StartOutcome::ToEnd;
     }
     run_.glo.exportfile = ExportFileName(run_.commandLine);
-    run_.exportFile.Create();
-    if (const int c = ErrorCode(); c != 0) {
+    if (const int c = run_.exportFile.Create(); c != 0) {
       run_.ReportError(msg::kExportNotCreated + NumberText(c));
       return StartOutcome::ToEnd;
     }
@@ -61,7 +60,7 @@ class MainProcedure {
 
   // One phase per timer event. A tick that comes while a phase is still
   // running (from inside one of its message boxes) must not start another.
-  void OnTimer() {
+  void OnTimer() override {
     if (phaseRunning_) return;
     phaseRunning_ = true;
     RunPhase();
@@ -127,6 +126,7 @@ void Main(const ScanServices& services) {
 int RunScanProgram(const ScanServices& services) {
   services.settings.Open(kSettingsFileName, 0);
   Main(services);
-  services.settings.Close();
+  // Not reported: the run is over and has no message for it.
+  static_cast<void>(services.settings.Close());
   return 0;
 }

@@ -7,8 +7,7 @@ ScanRun::ScanRun(const ScanServices& services)
       settings(services.settings),
       driver(services.driver),
       window(services.window),
-      commandLine(services.commandLine),
-      fileExists(services.fileExists) {}
+      commandLine(services.commandLine) {}
 
 void ScanRun::ReportError(std::string_view message) {
   if (loc.silent != 0 && AppendToErrorFile(message)) return;
@@ -21,15 +20,12 @@ void ScanRun::ReportError(std::string_view message) {
 // write is known at once. Returns true when the line is in the file.
 bool ScanRun::AppendToErrorFile(std::string_view message) {
   if (loc.erropen == 0) {
-    errorFile.Create();
-    if (ErrorCode() != 0) return false;
+    if (errorFile.Create() != 0) return false;
     loc.erropen = 1;
   }
-  errorFile.Open(kReadWriteDenyWrite);
-  if (ErrorCode() != 0) return false;
+  if (errorFile.Open(kReadWriteDenyWrite) != 0) return false;
   errregel = message;
-  errorFile.Add(errregel.View());
-  const bool added = ErrorCode() == 0;
-  errorFile.Close();
-  return added && ErrorCode() == 0;
+  const bool added = errorFile.Add(errregel.View()) == 0;
+  const bool closed = errorFile.Close() == 0;
+  return added && closed;
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +24,6 @@ struct ScanServices {
   ScanWindow& window;
   OsFile& os;
   CommandLine commandLine;
-  // True when a file or folder of this name exists (relative to the
-  // current working directory).
-  std::function<bool(const std::string&)> fileExists;
 };
 
 struct ScanRun {
@@ -63,7 +59,6 @@ struct ScanRun {
   ScannerDriver& driver;
   ScanWindow& window;
   const CommandLine& commandLine;
-  const std::function<bool(const std::string&)>& fileExists;
 };
 
 // LastError of a run whose export file is not complete. The drivers' read

@@ -17,11 +17,13 @@ std::uint8_t SettingFlag(std::string_view value) {
 }
 
 void WriteLastError(SettingsFile& settings, const MainLocal& loc) {
-  settings.Write(kScannerSection, "LastError", static_cast<long long>(loc.result));
+  // A refused write is not reported: the run has no message for it.
+  static_cast<void>(settings.Write(kScannerSection, "LastError", static_cast<long long>(loc.result)));
 }
 
 void WritePort(SettingsFile& settings, std::int32_t port) {
-  settings.Write(kScannerSection, "Port", static_cast<long long>(port));
+  // A refused write is not reported: the next run probes the ports again.
+  static_cast<void>(settings.Write(kScannerSection, "Port", static_cast<long long>(port)));
 }
 
 bool IsDeleteRun(const CommandLine& commandLine) { return commandLine.HasSwitch(kDeleteSwitch); }

@@ -5,10 +5,19 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "messages.h"
+
+// What the window calls on each of its timer events: scan's phase machine.
+class TimerHandler {
+ public:
+  virtual ~TimerHandler() = default;
+
+  // One timer event (every 10 ms while the window is open, also while a
+  // message box of the run is open).
+  virtual void OnTimer() = 0;
+};
 
 class ScanWindow {
  public:
@@ -16,9 +25,9 @@ class ScanWindow {
 
   // Opens COMWINDOW, shown only when `visible` (otherwise it stays hidden
   // for the whole run, timer included), and processes its events until it
-  // has closed. `onTimer` is called on every timer event (every 10 ms),
-  // also while a message box of the run is open.
-  virtual void Run(bool visible, const std::function<void()>& onTimer) = 0;
+  // has closed. `handler` hears every timer event of the window, also
+  // while a message box of the run is open.
+  virtual void Run(bool visible, TimerHandler& handler) = 0;
 
   // Sets the text of the prompt ?BEZIGPROMPT. Harmless before Run: no
   // window exists then and nothing is shown.

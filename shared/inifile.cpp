@@ -3,12 +3,6 @@
 // changed keep every byte, whatever their spacing or line ends.
 #include "inifile.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -126,36 +120,6 @@ std::string AppendSection(std::string_view content, std::string_view section, st
   return out;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
-}
-
-// Writes the new text to a side file and moves it over the old one, so a
-// failed write-out leaves the previous settings whole.
-bool ReplaceWholeFile(const std::string& path, const std::string& content) {
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> IniFindValue(std::string_view content, std::string_view section,
@@ -198,30 +162,11 @@ std::string IniSetValue(std::string_view content, std::string_view section, std:
   return out;
 }
 
-std::string IniGetString(const std::string& path, std::string_view section, std::string_view key,
-                         std::string_view defaultValue) {
-  if (std::optional<std::string> content = ReadWholeFile(path)) {
-    if (std::optional<std::string> value = IniFindValue(*content, section, key)) return *value;
-  }
+std::string IniGetValue(std::string_view content, std::string_view section, std::string_view key,
+                        std::string_view defaultValue) {
+  if (std::optional<std::string> value = IniFindValue(content, section, key)) return *value;
   // The profile calls drop trailing spaces of the default.
   std::size_t length = defaultValue.size();
   while (length > 0 && defaultValue[length - 1] == ' ') --length;
   return CutToMax(defaultValue.substr(0, length));
-}
-
-bool IniPutString(const std::string& path, std::string_view section, std::string_view key,
-                  std::string_view value) {
-  std::error_code error;
-  const bool exists = std::filesystem::exists(path, error);
-  if (error) return false;
-  std::string content;
-  if (exists) {
-    // An existing file we cannot read is never replaced by a fresh one.
-    std::optional<std::string> existing = ReadWholeFile(path);
-    if (!existing) return false;
-    content = std::move(*existing);
-  }
-  std::string updated = IniSetValue(content, section, key, value);
-  if (exists && updated == content) return true;
-  return ReplaceWholeFile(path, updated);
 }

@@ -1,6 +1,7 @@
-// Our INI engine: reads and edits Windows initialisation files the way the
-// Windows profile calls do, for the native build of the settings store.
-// Only the C++ standard library; the file name is used as given.
+// Our INI engine: reads and edits the text of Windows initialisation files
+// the way the Windows profile calls do, for the native build of the settings
+// store. Text in, text out: reading and writing the files themselves is the
+// POSIX profile store's work (shared/posix/profilestore_posix.cpp).
 #pragma once
 
 #include <cstddef>
@@ -32,16 +33,10 @@ std::optional<std::string> IniFindValue(std::string_view content, std::string_vi
 std::string IniSetValue(std::string_view content, std::string_view section, std::string_view key,
                         std::string_view value);
 
-// Reads `key` of `section` from the file at `path`, like
+// Looks `key` up in `section` of the file text `content` like
 // GetPrivateProfileStringA with a 1024-byte buffer: the value as
 // IniFindValue gives it, or `defaultValue` without its trailing spaces and
-// cut at kIniMaxValue characters when the file, section or key is missing.
-std::string IniGetString(const std::string& path, std::string_view section, std::string_view key,
-                         std::string_view defaultValue);
-
-// Sets `key` of `section` in the file at `path` to `value`, making the file
-// when it is missing (its folder must exist). The new text replaces the
-// file only once it is written out whole. Returns false when the file could
-// not be read or written; the file is then left as it was.
-bool IniPutString(const std::string& path, std::string_view section, std::string_view key,
-                  std::string_view value);
+// cut at kIniMaxValue characters when the section or key is missing (a
+// missing file reads as an empty text).
+std::string IniGetValue(std::string_view content, std::string_view section, std::string_view key,
+                        std::string_view defaultValue);

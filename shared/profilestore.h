@@ -19,8 +19,13 @@ class ProfileStore {
 
   // Sets `key` in `section` of `file` to `value`, making the key, the section
   // (at the end of the file) and the file when missing; an existing key is
-  // replaced in place. A failure is not reported.
-  virtual void Put(const std::string& file, const std::string& section, const std::string& key,
+  // replaced in place. Returns 0, or the OS's code when the file could not
+  // be read or written (the file is then left as it was).
+  // True when the initialisation file `file` exists (a folder of that name
+  // counts too); the name is found as Get and Put find it.
+  virtual bool Exists(const std::string& file) = 0;
+
+  [[nodiscard]] virtual int Put(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) = 0;
 };
 

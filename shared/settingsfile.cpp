@@ -58,6 +58,11 @@ void SettingsFile::Open(std::string_view fileName, int kind) {
   }
 }
 
+bool SettingsFile::FileExists(std::string_view fileName) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return store_.Exists(std::string(fileName));
+}
+
 std::string SettingsFile::Read(std::string_view section, std::string_view key) {
   std::lock_guard<std::mutex> hold(lock_);
   return store_.Get(fileName_, std::string(section), std::string(key), "");
@@ -72,29 +77,32 @@ void SettingsFile::ReadInto(std::string_view section, std::string_view key, std:
   field = SettingsNumber(ReadWithDefault(section, key, NumberText(field)));
 }
 
-void SettingsFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+int SettingsFile::Write(std::string_view section, std::string_view key, std::string_view value) {
   std::lock_guard<std::mutex> hold(lock_);
-  store_.Put(fileName_, std::string(section), std::string(key), std::string(value));
+  return store_.Put(fileName_, std::string(section), std::string(key), std::string(value));
 }
 
-void SettingsFile::Write(std::string_view section, std::string_view key, long long value) {
-  Write(section, key, NumberText(value));
+int SettingsFile::Write(std::string_view section, std::string_view key, long long value) {
+  return Write(section, key, NumberText(value));
 }
 
-void SettingsFile::Close() {
+int SettingsFile::Close() {
   std::lock_guard<std::mutex> hold(lock_);
   if (corruptCount_) {
     corruptCount_ = false;
-    return;
+    return 0;
   }
-  store_.Put(fileName_, kBookkeepingSection, kCountKey, NumberText(static_cast<long long>(bookkeeping_.size())));
+  int code = store_.Put(fileName_, kBookkeepingSection, kCountKey,
+                        NumberText(static_cast<long long>(bookkeeping_.size())));
   for (std::size_t i = 0; i < bookkeeping_.size(); ++i) {
     const Entry& entry = bookkeeping_[i];
     std::string value = entry.field1.ClippedString() + "," + entry.field2.ClippedString() + "," +
                         entry.field3.ClippedString();
-    store_.Put(fileName_, kBookkeepingSection, EntryKey(static_cast<long long>(i + 1)), value);
+    const int entryCode = store_.Put(fileName_, kBookkeepingSection, EntryKey(static_cast<long long>(i + 1)), value);
+    if (code == 0) code = entryCode;
   }
   bookkeeping_.clear();
+  return code;
 }
 
 std::int32_t SettingsNumber(std::string_view text) {

@@ -1,8 +1,9 @@
 // SettingsFile: the settings manager of both programs, over a Windows
 // initialisation file. Open loads the bookkeeping section
 // "__Dont_Touch_Me__", Close writes it back (and so makes the file when it
-// is missing). No operation reports an error: an unreadable file gives the
-// default, a failed write is lost. Each operation holds the manager's lock.
+// is missing). An unreadable file gives the default; a write returns the
+// store's code (0, or the OS's code when the file was not written). Each
+// operation holds the manager's lock.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ class SettingsFile {
   // 100 is corrupt: no entry is read, and Close leaves the section as it is.
   void Open(std::string_view fileName, int kind = 0);
 
+  // True when the file `fileName` exists (a folder of that name counts too).
+  bool FileExists(std::string_view fileName);
+
   // The stored value (blanks around it dropped, at most 1023 characters),
   // or an empty text when the key is absent.
   std::string Read(std::string_view section, std::string_view key);
@@ -38,14 +42,16 @@ class SettingsFile {
   }
   void ReadInto(std::string_view section, std::string_view key, std::int32_t& field);
 
-  // Stores a text, or a number in plain decimal.
-  void Write(std::string_view section, std::string_view key, std::string_view value);
-  void Write(std::string_view section, std::string_view key, long long value);
+  // Stores a text, or a number in plain decimal. Returns 0 or the store's
+  // error code.
+  [[nodiscard]] int Write(std::string_view section, std::string_view key, std::string_view value);
+  [[nodiscard]] int Write(std::string_view section, std::string_view key, long long value);
 
   // Writes "Sectors" (always, also for an empty list, but not after a
   // corrupt count) and one "Sectors_i" per bookkeeping entry as
-  // "field1,field2,field3", then forgets the list.
-  void Close();
+  // "field1,field2,field3", then forgets the list. Every entry is tried;
+  // returns 0 or the first write's error code.
+  [[nodiscard]] int Close();
 
  private:
   struct Entry {

@@ -1,5 +1,6 @@
 // TextFile: lines of a fixed-width record appended to a text file through a
-// write buffer, and the thread's file error state that every operation sets.
+// write buffer, and the thread's file error state that every operation sets
+// to the code it returns.
 // All OS access goes through OsFile, so tests can break any call on purpose.
 #include "textfile.h"
 
@@ -21,13 +22,16 @@ struct FileErrorState {
 
 thread_local FileErrorState tlsFileError;
 
-void SetError(int code) {
+// Records `code` as the thread's last file error and returns it, so each
+// operation ends with `return SetError(code)`.
+int SetError(int code) {
   tlsFileError.code = code;
   if (code == kFileOk) {
     tlsFileError.text.Blank();
   } else {
     tlsFileError.text = ErrorTextFor(code);
   }
+  return code;
 }
 
 struct ErrorTextEntry {
@@ -75,7 +79,8 @@ TextFile::TextFile(std::function<std::string()> nameSource, std::size_t recordWi
     : nameSource_(std::move(nameSource)), recordWidth_(recordWidth), os_(os) {}
 
 TextFile::~TextFile() {
-  if (open_) Close();
+  // Whoever needs to know the outcome closes the file before its end.
+  if (open_) static_cast<void>(Close());
 }
 
 // The name source's value read now, without its trailing spaces (leading
@@ -86,15 +91,15 @@ int TextFile::ResolveName(std::string* fullPath) {
   return os_.FullPath(name, fullPath);
 }
 
-void TextFile::Create() {
+int TextFile::Create() {
   if (open_) return SetError(kFileAlreadyOpen);
   std::string path;
   int code = ResolveName(&path);
   if (code == kFileOk) code = os_.CreateEmpty(path);
-  SetError(code);
+  return SetError(code);
 }
 
-void TextFile::Open(int accessMode) {
+int TextFile::Open(int accessMode) {
   if (open_) return SetError(kFileAlreadyOpen);
   std::string path;
   int code = ResolveName(&path);
@@ -116,10 +121,10 @@ void TextFile::Open(int accessMode) {
   buffer_.reserve(bufferCapacity_);
   bufferedLines_ = 0;
   open_ = true;
-  SetError(kFileOk);
+  return SetError(kFileOk);
 }
 
-void TextFile::Add(std::string_view record) {
+int TextFile::Add(std::string_view record) {
   if (!open_) return SetError(kFileNotOpen);
   std::string_view field = record.substr(0, std::min(record.size(), recordWidth_));
   std::string_view text = Clip(field);
@@ -136,15 +141,15 @@ void TextFile::Add(std::string_view record) {
   buffer_.push_back('\n');
   appendPosition_ += lineLength;
   ++bufferedLines_;
-  SetError(kFileOk);
+  return SetError(kFileOk);
 }
 
-void TextFile::WriteOut() {
+int TextFile::WriteOut() {
   if (!open_) return SetError(kFileNotOpen);
-  SetError(WriteOutBuffer());
+  return SetError(WriteOutBuffer());
 }
 
-void TextFile::Close() {
+int TextFile::Close() {
   if (!open_) return SetError(kFileNotOpen);
   // Every step runs even after an earlier one failed, so the handle is
   // always released; the first failure is what Close reports, because a
@@ -164,7 +169,7 @@ void TextFile::Close() {
   buffer_.clear();
   buffer_.shrink_to_fit();
   bufferedLines_ = 0;
-  SetError(code);
+  return SetError(code);
 }
 
 // Writes the buffer at the file offset of its first byte and empties it.

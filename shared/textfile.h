@@ -1,8 +1,9 @@
 // TextFile: an output text file bound to a name and a one-field record of
 // fixed width. Each Add writes the record without its trailing spaces,
 // followed by CR LF, through a write buffer; Close writes out the buffer,
-// flushes and closes. No operation throws or returns a status: every call
-// leaves its outcome in the thread's error state (ErrorCode, ErrorText).
+// flushes and closes. No operation throws: each returns its code (0 for
+// success), which the caller must look at, and also leaves it in the
+// thread's error state (ErrorCode, ErrorText) for the texts that name it.
 #pragma once
 
 #include <cstddef>
@@ -51,29 +52,30 @@ class TextFile {
   ~TextFile();
 
   // Makes the file exist and be empty; the instance stays closed.
-  // Errors: 52 when open, 45, 3, 4, 5, or an OS code.
-  void Create();
+  // Each operation returns 0 or its error code. Errors: 52 when open, 45,
+  // 3, 4, 5, or an OS code.
+  [[nodiscard]] int Create();
 
   // Opens the existing file for appending. Errors: 52 when open, 2 when
   // missing (no file is made), 3, 4, 5, 45, or an OS code.
-  void Open(int accessMode = kReadWriteDenyWrite);
+  [[nodiscard]] int Open(int accessMode = kReadWriteDenyWrite);
 
   // Appends `record` (the whole fixed-width field) as one line: its bytes up
   // to the last one that is not a space, then CR LF. Errors: 37 when not
   // open; the OS's code when a write-out fails (112 for a full disk; 5 when
   // a write stops without one); the line is then not written.
-  void Add(std::string_view record);
+  [[nodiscard]] int Add(std::string_view record);
 
   // Writes the buffered lines to the file now (whole lines, the same bytes
-  // a later write-out would write; no flush). Errors: 37 when not open; 5
-  // when the write-out fails (the lines stay buffered for the next Add,
+  // a later write-out would write; no flush). Errors: 37 when not open; the
+  // write-out's code as for Add (the lines stay buffered for the next Add,
   // WriteOut or Close).
-  void WriteOut();
+  [[nodiscard]] int WriteOut();
 
   // Writes out the buffer, flushes, closes. Errors: 37 when not open; the
   // write-out's, flush's or close's code when the data did not reach the
   // file (the instance is closed all the same).
-  void Close();
+  [[nodiscard]] int Close();
 
   bool IsOpen() const { return open_; }
 
@@ -97,7 +99,8 @@ class TextFile {
   std::size_t bufferCapacity_ = 0;
 };
 
-// The thread's last file error: 0 after a success.
+// The thread's last file error, the code the last TextFile operation
+// returned: 0 after a success. For message texts that name the code.
 int ErrorCode();
 
 // The text for ErrorCode(), trailing spaces removed; empty after a success.

@@ -112,8 +112,8 @@ void Main::AddRecord(const FixedText<kRecordWidth>& regel) {
 // the window; once all are written the window shows its instructions again.
 void Main::WriteKeptRecords() {
   if (loc.geopend != 1) return;  // OpenExportFile has shown why
-  if (program_.WriteUnwritten() != 0) {
-    ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotSaved));
+  if (const int code = program_.WriteUnwritten(); code != 0) {
+    ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotSaved, code));
     return;
   }
   ShowProblem("");
@@ -142,13 +142,12 @@ void Main::OpenExportFile() {
   if (loc.geopend == 1) return;
   program_.glo.bestand = program_.parameter1;
   if (program_.glo.bestand.IsBlank()) program_.glo.bestand = kDefaultExportFile;
-  program_.bcf.Create();
-  program_.bcf.Open(kReadWriteDenyWrite);
-  if (ErrorCode() == 0) {
+  const int code = CreateAndOpen(program_.bcf);
+  if (code == 0) {
     loc.geopend = 1;
     return;
   }
-  ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotOpened));
+  ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotOpened, code));
 }
 
 void Main::InactivityTest() {
@@ -165,8 +164,8 @@ void Main::InactivityTest() {
 void Main::WriteOutWhenPaused() {
   if (loc.geopend != 1 || !program_.unwritten.empty() || program_.bcf.BufferedLines() == 0) return;
   if (clock_.Ticks() - loc.laatste < kPauseBeforeWriteOut) return;
-  program_.bcf.WriteOut();
-  ShowProblem(ErrorCode() == 0 ? std::string() : ExportFileMessage(program_.glo.bestand, msg::kNotSaved));
+  const int code = program_.bcf.WriteOut();
+  ShowProblem(code == 0 ? std::string() : ExportFileMessage(program_.glo.bestand, msg::kNotSaved, code));
 }
 
 void Main::GiveFocusToLine() { window_.FocusLine(); }

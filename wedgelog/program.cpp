@@ -11,13 +11,14 @@ Program::Program(std::string_view firstParameter, OsFile& os)
 
 int Program::WriteUnwritten() {
   std::size_t taken = 0;
+  int code = 0;
   while (taken < unwritten.size()) {
-    bcf.Add(unwritten[taken].View());
-    if (ErrorCode() != 0) break;
+    code = bcf.Add(unwritten[taken].View());
+    if (code != 0) break;
     ++taken;
   }
   unwritten.erase(unwritten.begin(), unwritten.begin() + static_cast<std::ptrdiff_t>(taken));
-  return unwritten.empty() ? 0 : ErrorCode();
+  return code;
 }
 
 ExportLoss Program::FinishExportFile() {
@@ -25,19 +26,16 @@ ExportLoss Program::FinishExportFile() {
   // The name was set by the first attempt to open: there are unwritten
   // records only after one.
   if (!unwritten.empty() && !bcf.IsOpen()) {
-    bcf.Create();
-    bcf.Open(kReadWriteDenyWrite);
-    loss.code = ErrorCode();
+    loss.code = CreateAndOpen(bcf);
   }
   if (bcf.IsOpen()) {
-    if (WriteUnwritten() != 0) loss.code = ErrorCode();
+    if (const int code = WriteUnwritten(); code != 0) loss.code = code;
     // A failed close cuts the file back to its last whole line: every line
     // still buffered is then not in the file.
     std::size_t buffered = bcf.BufferedLines();
-    bcf.Close();
-    if (ErrorCode() != 0) {
+    if (const int code = bcf.Close(); code != 0) {
       loss.records += buffered;
-      if (loss.code == 0) loss.code = ErrorCode();
+      if (loss.code == 0) loss.code = code;
     }
   }
   loss.records += unwritten.size();
@@ -47,7 +45,9 @@ ExportLoss Program::FinishExportFile() {
 
 void EndProgram(Program& program, SettingsFile& settings, MessageBoxes& boxes) {
   ExportLoss loss = program.FinishExportFile();
-  settings.Close();
+  // Only the bookkeeping section is written here: nothing of the transfer
+  // is lost when it fails, so it is not reported.
+  static_cast<void>(settings.Close());
   if (loss.code == 0 && loss.records == 0) return;
   std::string text = ExportFileMessage(program.glo.bestand, msg::kNotSaved, loss.code);
   text += msg::kRecordsNotSaved;
@@ -65,8 +65,11 @@ std::string ExportFileMessage(const FixedText<255>& bestand, std::string_view fa
   return text;
 }
 
-std::string ExportFileMessage(const FixedText<255>& bestand, std::string_view failure) {
-  return ExportFileMessage(bestand, failure, ErrorCode());
+int CreateAndOpen(TextFile& bcf) {
+  // Create's own code is not looked at: the Open after it decides, and its
+  // code is the one shown.
+  static_cast<void>(bcf.Create());
+  return bcf.Open(kReadWriteDenyWrite);
 }
 
 }  // namespace wedgelog

@@ -44,7 +44,7 @@ class Program {
 
   // Adds the unwritten records to the open export file, oldest first. Stops
   // at the first record the file refuses, which stays with all after it.
-  // Returns 0, or the refusal's ErrorCode (also left in the error state).
+  // Returns 0, or the refusal's error code.
   int WriteUnwritten();
 
   // The end of the export file: records still unwritten get one more try
@@ -74,7 +74,8 @@ void EndProgram(Program& program, SettingsFile& settings, MessageBoxes& boxes);
 // in decimal, "): " and its error text.
 std::string ExportFileMessage(const FixedText<255>& bestand, std::string_view failure, int code);
 
-// The same for the thread's last file error, ErrorCode().
-std::string ExportFileMessage(const FixedText<255>& bestand, std::string_view failure);
+// Makes (or empties) the export file and opens it for appending. Returns 0
+// or the error code of the open.
+int CreateAndOpen(TextFile& bcf);
 
 }  // namespace wedgelog

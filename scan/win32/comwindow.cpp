@@ -26,10 +26,10 @@ void PutDrawingOnScreen() {
 
 }  // namespace
 
-void ComWindow::Run(bool visible, const std::function<void()>& onTimer) {
+void ComWindow::Run(bool visible, TimerHandler& handler) {
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
-  onTimer_ = &onTimer;
+  timerHandler_ = &handler;
   closeRequested_ = false;
   dialog_ = CreateDialogParamA(instance_, MAKEINTRESOURCEA(IDD_COMWINDOW), nullptr, DialogProc,
                                reinterpret_cast<LPARAM>(this));
@@ -42,7 +42,7 @@ void ComWindow::Run(bool visible, const std::function<void()>& onTimer) {
     }
   }
   dialog_ = nullptr;
-  onTimer_ = nullptr;
+  timerHandler_ = nullptr;
 }
 
 void ComWindow::SetPrompt(std::string_view text) {
@@ -83,7 +83,7 @@ INT_PTR CALLBACK ComWindow::DialogProc(HWND dialog, UINT message, WPARAM, LPARAM
     case WM_TIMER:
       // Also arrives from the loop of a message box that a phase shows; the
       // phase machine itself ignores those.
-      if (self->onTimer_ != nullptr) (*self->onTimer_)();
+      if (self->timerHandler_ != nullptr) self->timerHandler_->OnTimer();
       return TRUE;
     case WM_CLOSE:
       // Only the program closes this window, after "Gereed".

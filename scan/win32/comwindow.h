@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "scanwindow.h"
@@ -16,7 +15,7 @@ class ComWindow : public ScanWindow {
 
   // Creates the dialog hidden, shows it only when `visible`, and runs the
   // message loop until the window is destroyed.
-  void Run(bool visible, const std::function<void()>& onTimer) override;
+  void Run(bool visible, TimerHandler& handler) override;
   void SetPrompt(std::string_view text) override;
   void Redraw(std::uint8_t fase) override;
   void RequestClose() override;
@@ -30,6 +29,6 @@ class ComWindow : public ScanWindow {
   HINSTANCE instance_;
   HWND dialog_ = nullptr;
   HFONT promptFont_ = nullptr;
-  const std::function<void()>* onTimer_ = nullptr;
+  TimerHandler* timerHandler_ = nullptr;  // set while Run runs
   bool closeRequested_ = false;
 };

@@ -3,8 +3,6 @@
 // the settings manager, and ends with exit status 0 on every path.
 #include <windows.h>
 
-#include <string>
-
 #include "cmdline.h"
 #include "comwindow.h"
 #include "osfile.h"
@@ -12,18 +10,10 @@
 #include "scannerdriver.h"
 #include "settingsfile.h"
 
-namespace {
-
-// The existence test of the settings file: a folder of that name counts too.
-bool FileExists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-}  // namespace
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SettingsFile settings;
   ComWindow window(instance);
-  const ScanServices services{settings, BoundScannerDriver(), window, SystemOsFile(), ProcessCommandLine(),
-                              FileExists};
+  const ScanServices services{settings, BoundScannerDriver(), window, SystemOsFile(), ProcessCommandLine()};
   RunScanProgram(services);
   return 0;
 }

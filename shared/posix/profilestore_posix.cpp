@@ -1,18 +1,27 @@
 // ProfileStore of the native build: our INI engine (shared/inifile.h) on
-// files named the Windows way. "\" separates folders like "/", a name whose
+// files named the Windows way, read and written here with the POSIX calls. "\" separates folders like "/", a name whose
 // exact spelling does not exist finds the file in its folder whose name
 // differs only in letter case (Windows file names ignore case), and the
 // empty name is the system's own initialisation file:
 //   $COLLECT_WIN_INI when set, else $XDG_CONFIG_HOME/collectors/win.ini,
 //   else $HOME/.config/collectors/win.ini.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "inifile.h"
+#include "oserror_posix.h"
 #include "profilestore.h"
+#include "textfile.h"
 
 namespace {
 
@@ -60,22 +69,100 @@ fs::path ResolveWindowsName(std::string name) {
 
 fs::path FileFor(const std::string& file) { return file.empty() ? SystemIniPath() : ResolveWindowsName(file); }
 
+// Reads the whole file into *content. Returns 0 or the error code (2 when
+// it does not exist).
+int ReadWholeFile(const std::string& path, std::string* content) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileErrorFromErrno(errno, path, false);
+  content->clear();
+  char block[4096];
+  for (;;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      close(fd);
+      return FileErrorFromErrno(err, path, false);
+    }
+    content->append(block, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return kFileOk;
+}
+
+// Writes all of `content` to the open file; returns 0 or the errno value.
+int WriteAll(int fd, const std::string& content) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t put = write(fd, content.data() + done, content.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return EIO;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+// Writes the new text to a side file and moves it over the old one, so a
+// failed write-out leaves the previous settings whole. Returns 0 or the
+// error code.
+int ReplaceWholeFile(const std::string& path, const std::string& content) {
+  const std::string temporary = path + ".new";
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return FileErrorFromErrno(errno, temporary, true);
+  int err = WriteAll(fd, content);
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temporary.c_str());
+    return FileErrorFromErrno(err, path, true);
+  }
+  return kFileOk;
+}
+
+// Sets the key in the file at `path`, making the file when it is missing
+// (its folder must exist). An existing file that cannot be read is never
+// replaced by a fresh one. Returns 0 or the error code.
+int PutIntoFile(const std::string& path, std::string_view section, std::string_view key, std::string_view value) {
+  struct stat info;
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT && errno != ENOTDIR) return FileErrorFromErrno(errno, path, false);
+  std::string content;
+  if (exists) {
+    if (const int code = ReadWholeFile(path, &content); code != kFileOk) return code;
+  }
+  const std::string updated = IniSetValue(content, section, key, value);
+  if (exists && updated == content) return kFileOk;
+  return ReplaceWholeFile(path, updated);
+}
+
 class PosixProfileStore : public ProfileStore {
  public:
   std::string Get(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& defaultValue) override {
-    return IniGetString(FileFor(file).string(), section, key, defaultValue);
+    // A file that cannot be read gives the default, as the profile calls do.
+    std::string content;
+    if (ReadWholeFile(FileFor(file).string(), &content) != kFileOk) content.clear();
+    return IniGetValue(content, section, key, defaultValue);
   }
 
-  void Put(const std::string& file, const std::string& section, const std::string& key,
-           const std::string& value) override {
+  bool Exists(const std::string& file) override {
+    std::error_code error;
+    return fs::exists(FileFor(file), error);
+  }
+
+  int Put(const std::string& file, const std::string& section, const std::string& key,
+          const std::string& value) override {
     const fs::path path = FileFor(file);
     if (file.empty()) {
       // The per-user folder of the system file may not exist yet.
       std::error_code error;
       fs::create_directories(path.parent_path(), error);
     }
-    IniPutString(path.string(), section, key, value);
+    return PutIntoFile(path.string(), section, key, value);
   }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "profilestore.h"
+#include "textfile.h"
 
 namespace {
 
@@ -26,12 +27,19 @@ class Win32ProfileStore : public ProfileStore {
     return std::string(buffer, length);
   }
 
-  void Put(const std::string& file, const std::string& section, const std::string& key,
-           const std::string& value) override {
-    if (file.empty())
-      WriteProfileStringA(section.c_str(), key.c_str(), value.c_str());
-    else
-      WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+  bool Exists(const std::string& file) override {
+    return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  int Put(const std::string& file, const std::string& section, const std::string& key,
+          const std::string& value) override {
+    const BOOL written = file.empty()
+                             ? WriteProfileStringA(section.c_str(), key.c_str(), value.c_str())
+                             : WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+    if (written) return 0;
+    // A refusal without a code of its own still is a refusal.
+    const DWORD code = GetLastError();
+    return code != 0 ? static_cast<int>(code) : kAccessDenied;
   }
 };
 

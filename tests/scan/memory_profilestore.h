@@ -18,6 +18,7 @@ class MemoryProfileStore : public ProfileStore {
   void MakeFile(const std::string& file) { files_[Lower(file)]; }
 
   bool Exists(const std::string& file) const { return files_.count(Lower(file)) != 0; }
+  bool Exists(const std::string& file) override { return static_cast<const MemoryProfileStore*>(this)->Exists(file); }
 
   // Sets a value as if the file held it (also makes the file).
   void Set(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
@@ -37,10 +38,11 @@ class MemoryProfileStore : public ProfileStore {
     return static_cast<const MemoryProfileStore*>(this)->Get(file, section, key, defaultValue);
   }
 
-  void Put(const std::string& file, const std::string& section, const std::string& key,
-           const std::string& value) override {
+  int Put(const std::string& file, const std::string& section, const std::string& key,
+          const std::string& value) override {
     puts.push_back(section + "/" + key + "=" + value);
     Set(file, section, key, value);
+    return 0;
   }
 
  private:

@@ -61,8 +61,7 @@ class ScanTest : public ::testing::Test {
 
  private:
   ScanServices Services(const std::string& parameters) {
-    return ScanServices{settings, driver, window, files, CommandLine::FromLine("scan.exe " + parameters),
-                        [this](const std::string& name) { return store.Exists(name); }};
+    return ScanServices{settings, driver, window, files, CommandLine::FromLine("scan.exe " + parameters)};
   }
 
   std::unique_ptr<ScanServices> services_;

@@ -351,7 +351,7 @@ TEST_F(MainTest, SilentReportIsCutAt255CharactersAndKeepsItsBars) {
   const std::string longReport = "first|second " + std::string(300, 'x');
   run.ReportError(longReport);
   run.ReportError("next");
-  run.errorFile.Close();
+  EXPECT_EQ(run.errorFile.Close(), kFileNotOpen) << "each report closes the error file";
   EXPECT_EQ(files.Contents("Scan_error.txt"), longReport.substr(0, 255) + "\r\nnext\r\n");
   EXPECT_TRUE(window.messages.empty());
 }

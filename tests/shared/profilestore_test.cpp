@@ -106,7 +106,7 @@ TEST_P(ProfileStoreTable, MatchesWindowsProfileCalls) {
     EXPECT_EQ(store.Get(file, c.section, c.key, c.argument), c.expected);
     EXPECT_EQ(ReadBytes(file), c.before ? *c.before : "<missing>") << "a read changed the file";
   } else {
-    store.Put(file, c.section, c.key, c.argument);
+    EXPECT_EQ(store.Put(file, c.section, c.key, c.argument), 0);
     EXPECT_EQ(ReadBytes(file), c.expected);
     // Reading drops the blanks around a value, so compare without them.
     std::string written = c.argument;
@@ -119,14 +119,31 @@ TEST_P(ProfileStoreTable, MatchesWindowsProfileCalls) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileStoreTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
 
-// A folder that cannot be written to loses the write without a crash, and
-// a later read gives the default.
+// A folder that cannot be written to loses the write without a crash and
+// says so, and a later read gives the default.
 TEST(ProfileStore, WriteIntoMissingFolderIsLost) {
   TempFolder folder;
   const std::string file = folder.File("no such folder/case.ini");
   ProfileStore& store = SystemProfileStore();
-  store.Put(file, "S", "k", "1");
+  EXPECT_NE(store.Put(file, "S", "k", "1"), 0);
   EXPECT_EQ(store.Get(file, "S", "k", "gone"), "gone");
+}
+
+// Whether an initialisation file exists: a folder of that name counts, and
+// the letter case of the name does not matter, as for Windows file names.
+TEST(ProfileStore, ExistsFindsFilesAndFoldersWhateverTheirCase) {
+  TempFolder folder;
+  WriteBytes(folder.File("scan.ini"), "[S]\r\n");
+  std::filesystem::create_directory(folder.Path() / "folder.ini");
+  ProfileStore& store = SystemProfileStore();
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {
+      {"scan.ini", true},   {"SCAN.INI", true},  {"folder.ini", true},
+      {"other.ini", false}, {"scan.in", false}, {"no such folder/scan.ini", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(store.Exists(folder.File(c.name)), c.exists) << c.name;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class SettingsFileTest : public ::testing::Test {
     SettingsFile settings;
     settings.Open(File());
     step(settings);
-    settings.Close();
+    EXPECT_EQ(settings.Close(), 0);
     return ReadBytes(File());
   }
 
@@ -47,7 +47,7 @@ TEST_F(SettingsFileTest, OpenAndCloseMakeMissingFileWithEmptyBookkeeping) {
   SettingsFile settings;
   settings.Open(File());
   EXPECT_EQ(ReadBytes(File()), "<missing>") << "Open alone writes nothing";
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
   EXPECT_EQ(ReadBytes(File()), "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
 }
 
@@ -66,7 +66,7 @@ TEST_F(SettingsFileTest, MissingEntryKeyIsWrittenBackAsUnknown) {
   settings.Open(File());
   EXPECT_EQ(settings.Read("__Dont_Touch_Me__", "Sectors"), "2");
   EXPECT_EQ(settings.Read("__Dont_Touch_Me__", "Sectors_2").rfind("---Unknown---", 0), 0u);
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
 }
 
 // How entries that are not three comma-separated fields come back: the text
@@ -116,7 +116,7 @@ TEST_F(SettingsFileTest, CountAboveTheBoundLeavesTheSectionAsFound) {
       EXPECT_EQ(s.Read("__Dont_Touch_Me__", "Sectors_2"), "");
     });
     EXPECT_EQ(after, before);
-    after = RunOnFile(before, [](SettingsFile& s) { s.Write("Scanner", "LastError", 6LL); });
+    after = RunOnFile(before, [](SettingsFile& s) { EXPECT_EQ(s.Write("Scanner", "LastError", 6LL), 0); });
     EXPECT_EQ(after, std::string("[Scanner]\r\nPort=3\r\nLastError=6\r\n[__Dont_Touch_Me__]\r\nSectors=") + count +
                          "\r\nSectors_1=a,b,c\r\n");
   }
@@ -124,27 +124,27 @@ TEST_F(SettingsFileTest, CountAboveTheBoundLeavesTheSectionAsFound) {
   SettingsFile settings;
   WriteBytes(File(), "[__Dont_Touch_Me__]\r\nSectors=101\r\n");
   settings.Open(File());
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
   WriteBytes(File(), "");
   settings.Open(File());
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
   EXPECT_EQ(ReadBytes(File()), "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
 }
 
 TEST_F(SettingsFileTest, WriteReplacesKeyStoredInSmallLetters) {
   std::string after = RunOnFile("[Scanner]\r\nlasterror=5\r\nPort=1\r\n",
-                                [](SettingsFile& s) { s.Write("Scanner", "LastError", -7LL); });
+                                [](SettingsFile& s) { EXPECT_EQ(s.Write("Scanner", "LastError", -7LL), 0); });
   EXPECT_EQ(after, "[Scanner]\r\nlasterror=-7\r\nPort=1\r\n[__Dont_Touch_Me__]\r\nSectors=0\r\n");
 }
 
 TEST_F(SettingsFileTest, NumbersAreWrittenInPlainDecimal) {
   std::string after = RunOnFile("", [](SettingsFile& s) {
-    s.Write("Scanner", "Zero", 0LL);
-    s.Write("Scanner", "Port", 3LL);
-    s.Write("Scanner", "LastError", -1LL);
-    s.Write("Scanner", "Max", static_cast<long long>(kMax));
-    s.Write("Scanner", "Min", static_cast<long long>(kMin));
-    s.Write("Scanner", "Text", "CS2000");
+    EXPECT_EQ(s.Write("Scanner", "Zero", 0LL), 0);
+    EXPECT_EQ(s.Write("Scanner", "Port", 3LL), 0);
+    EXPECT_EQ(s.Write("Scanner", "LastError", -1LL), 0);
+    EXPECT_EQ(s.Write("Scanner", "Max", static_cast<long long>(kMax)), 0);
+    EXPECT_EQ(s.Write("Scanner", "Min", static_cast<long long>(kMin)), 0);
+    EXPECT_EQ(s.Write("Scanner", "Text", "CS2000"), 0);
   });
   EXPECT_EQ(after,
             "[Scanner]\r\nZero=0\r\nPort=3\r\nLastError=-1\r\nMax=2147483647\r\nMin=-2147483648\r\nText=CS2000\r\n"
@@ -159,9 +159,9 @@ TEST_F(SettingsFileTest, ReadGivesStoredTextOrEmpty) {
   EXPECT_EQ(settings.Read("scanner", "LONG"), std::string(1023, '7'));
   EXPECT_EQ(settings.Read("Scanner", "Empty"), "");
   EXPECT_EQ(settings.Read("Scanner", "Absent"), "");
-  settings.Write("Scanner", "Window", 1LL);
+  EXPECT_EQ(settings.Write("Scanner", "Window", 1LL), 0);
   EXPECT_EQ(settings.Read("Scanner", "Window"), "1") << "a value written in the run reads back";
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
 }
 
 // ReadInto keeps the field's value for an absent key and takes the stored
@@ -190,7 +190,7 @@ TEST_F(SettingsFileTest, ReadIntoTakesPresentValuesAndKeepsFieldForAbsentKeys) {
     settings.ReadInto("Scanner", "Port", port);
     EXPECT_EQ(device.ClippedString(), c.device) << c.content;
     EXPECT_EQ(port, c.port) << c.content;
-    settings.Close();
+    EXPECT_EQ(settings.Close(), 0);
   }
 }
 
@@ -204,14 +204,26 @@ TEST_F(SettingsFileTest, ReadIntoKeepsTheWholeFieldAsDefault) {
   settings.ReadInto("Scanner", "Number", number);
   EXPECT_EQ(field.View(), " A B    ");
   EXPECT_EQ(number, kMin);
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
+}
+
+// A write the file does not take is reported by Write, and by Close for the
+// bookkeeping section.
+TEST_F(SettingsFileTest, RefusedWritesReturnTheirCode) {
+  const std::string file = folder_.File("no such folder/scan.ini");
+  SettingsFile settings;
+  settings.Open(file);
+  EXPECT_NE(settings.Write("Scanner", "LastError", 6LL), 0);
+  EXPECT_NE(settings.Close(), 0);
+  EXPECT_EQ(ReadBytes(file), "<missing>");
 }
 
 TEST_F(SettingsFileTest, SeveralThreadsDoNotLoseWrites) {
   SettingsFile settings;
   settings.Open(File());
   auto writer = [&settings](const char* prefix) {
-    for (int i = 0; i < 20; ++i) settings.Write("Scanner", prefix + std::to_string(i), static_cast<long long>(i));
+    for (int i = 0; i < 20; ++i)
+      EXPECT_EQ(settings.Write("Scanner", prefix + std::to_string(i), static_cast<long long>(i)), 0);
   };
   std::thread first(writer, "A");
   std::thread second(writer, "B");
@@ -221,7 +233,7 @@ TEST_F(SettingsFileTest, SeveralThreadsDoNotLoseWrites) {
     EXPECT_EQ(settings.Read("Scanner", "A" + std::to_string(i)), std::to_string(i));
     EXPECT_EQ(settings.Read("Scanner", "B" + std::to_string(i)), std::to_string(i));
   }
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
 }
 
 // ".\scan.INI" names scan.INI in the current folder; the same file is found
@@ -240,7 +252,7 @@ class CurrentFolderTest : public SettingsFileTest {
 TEST_F(CurrentFolderTest, RelativeNameMakesFileInCurrentFolder) {
   SettingsFile settings;
   settings.Open(".\\scan.INI");
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
   EXPECT_EQ(ReadBytes(folder_.File("scan.INI")), "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
 }
 
@@ -249,8 +261,8 @@ TEST_F(CurrentFolderTest, NameMatchesFileOfOtherLetterCase) {
   SettingsFile settings;
   settings.Open(".\\SCAN.INI");
   EXPECT_EQ(settings.Read("Scanner", "Port"), "4");
-  settings.Write("Scanner", "LastError", 2LL);
-  settings.Close();
+  EXPECT_EQ(settings.Write("Scanner", "LastError", 2LL), 0);
+  EXPECT_EQ(settings.Close(), 0);
   EXPECT_EQ(ReadBytes(folder_.File("scan.ini")),
             "[Scanner]\r\nPort=4\r\nLastError=2\r\n[__Dont_Touch_Me__]\r\nSectors=0\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1)
@@ -268,9 +280,9 @@ TEST(SystemSettingsFile, EmptyNameUsesSystemFile) {
 
   SettingsFile settings;
   settings.Open("");
-  settings.Write(section, "Value", 42LL);
+  EXPECT_EQ(settings.Write(section, "Value", 42LL), 0);
   EXPECT_EQ(settings.Read(section, "Value"), "42");
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
 
   char direct[64] = {};
   GetProfileStringA(section.c_str(), "Value", "", direct, sizeof direct);
@@ -318,9 +330,9 @@ TEST_F(SystemSettingsFile, EmptyNameUsesFileNamedByEnvironment) {
   WriteBytes(file, "[windows]\r\nload=\r\n");
   SettingsFile settings;
   settings.Open("");
-  settings.Write("Scanner", "Port", 5LL);
+  EXPECT_EQ(settings.Write("Scanner", "Port", 5LL), 0);
   EXPECT_EQ(settings.Read("Scanner", "Port"), "5");
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
   EXPECT_EQ(ReadBytes(file), "[windows]\r\nload=\r\n[Scanner]\r\nPort=5\r\n[__Dont_Touch_Me__]\r\nSectors=0\r\n");
 }
 
@@ -329,7 +341,7 @@ TEST_F(SystemSettingsFile, EmptyNameDefaultsToUserConfigurationFolder) {
   setenv("XDG_CONFIG_HOME", folder_.Path().string().c_str(), 1);
   SettingsFile settings;
   settings.Open("");
-  settings.Close();
+  EXPECT_EQ(settings.Close(), 0);
   EXPECT_EQ(ReadBytes(folder_.File("collectors/win.ini")), "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
 }
 

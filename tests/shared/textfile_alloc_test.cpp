@@ -32,6 +32,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// Every TextFile operation returns the code it leaves in the thread's error
+// state; the checks after it read either.
+void SameAsErrorState(int returned) { EXPECT_EQ(returned, ErrorCode()) << "the returned code"; }
+
 namespace fs = std::filesystem;
 
 TEST(TextFileAdd, AllocatesNothingPerLine) {
@@ -57,15 +61,15 @@ TEST(TextFileAdd, AllocatesNothingPerLine) {
     constexpr int kLines = 2000;  // many write-outs of the buffer
     {
       TextFile file([&path] { return path; }, c.width);
-      file.Create();
-      file.Open();
+      SameAsErrorState(file.Create());
+      SameAsErrorState(file.Open());
       ASSERT_EQ(ErrorCode(), 0);
       const long before = gAllocations.load();
-      for (int n = 0; n < kLines; ++n) file.Add(c.record);
+      for (int n = 0; n < kLines; ++n) SameAsErrorState(file.Add(c.record));
       const long during = gAllocations.load() - before;
       EXPECT_EQ(ErrorCode(), 0);
       EXPECT_EQ(during, 0) << "allocations while adding " << kLines << " lines";
-      file.Close();
+      SameAsErrorState(file.Close());
       EXPECT_EQ(ErrorCode(), 0);
     }
     std::ifstream in(path, std::ios::binary);

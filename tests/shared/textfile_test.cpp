@@ -50,6 +50,10 @@ std::string FullLines(int count) {
   return bytes;
 }
 
+// Every TextFile operation returns the code it leaves in the thread's error
+// state; the checks after it read either.
+void SameAsErrorState(int returned) { EXPECT_EQ(returned, ErrorCode()) << "the returned code"; }
+
 void ExpectError(int code, const std::string& text) {
   EXPECT_EQ(ErrorCode(), code);
   EXPECT_EQ(ErrorText(), text);
@@ -102,148 +106,148 @@ TEST_F(RealFileTest, EachLineIsTheClippedRecordAndCrLf) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FixedText<32> regel(c.record);
-    file_.Create();
-    file_.Open();
-    file_.Add(regel.View());
+    SameAsErrorState(file_.Create());
+    SameAsErrorState(file_.Open());
+    SameAsErrorState(file_.Add(regel.View()));
     ExpectError(0, "");
-    file_.Close();
+    SameAsErrorState(file_.Close());
     ExpectError(0, "");
     EXPECT_EQ(ReadFileBytes("OUT.TXT"), c.line);
   }
 }
 
 TEST_F(RealFileTest, FullRecordGivesThirtyFourBytesAndLinesKeepTheirOrder) {
-  file_.Create();
-  file_.Open();
-  file_.Add(FullRecord(1));
-  file_.Add(std::string(32, ' '));
-  file_.Add("ABC" + std::string(29, ' '));
-  file_.Close();
+  SameAsErrorState(file_.Create());
+  SameAsErrorState(file_.Open());
+  SameAsErrorState(file_.Add(FullRecord(1)));
+  SameAsErrorState(file_.Add(std::string(32, ' ')));
+  SameAsErrorState(file_.Add("ABC" + std::string(29, ' ')));
+  SameAsErrorState(file_.Close());
   std::string expected = FullRecord(1) + "\r\n" + "\r\n" + "ABC\r\n";
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), expected);
   EXPECT_EQ(fs::file_size("OUT.TXT"), 34u + 2u + 5u);
 }
 
 TEST_F(RealFileTest, RecordLongerThanTheWidthIsCutAtTheWidth) {
-  file_.Create();
-  file_.Open();
-  file_.Add(FullRecord(1) + "OVERFLOW");
-  file_.Close();
+  SameAsErrorState(file_.Create());
+  SameAsErrorState(file_.Open());
+  SameAsErrorState(file_.Add(FullRecord(1) + "OVERFLOW"));
+  SameAsErrorState(file_.Close());
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), FullRecord(1) + "\r\n");
 }
 
 TEST_F(RealFileTest, OpenAppendsBehindWhatTheFileHolds) {
   WriteFileBytes("OUT.TXT", "OLD\r\n");
-  file_.Open();
+  SameAsErrorState(file_.Open());
   ExpectError(0, "");
-  file_.Add("NEW");
-  file_.Close();
+  SameAsErrorState(file_.Add("NEW"));
+  SameAsErrorState(file_.Close());
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "OLD\r\nNEW\r\n");
 }
 
 TEST_F(RealFileTest, OpenOfMissingFileFailsAndMakesNoFile) {
-  file_.Open();
+  SameAsErrorState(file_.Open());
   ExpectError(2, "File Not Found");
   EXPECT_FALSE(file_.IsOpen());
-  file_.Add("LOST");
+  SameAsErrorState(file_.Add("LOST"));
   ExpectError(37, "File Not Open");
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(37, "File Not Open");
   EXPECT_FALSE(fs::exists("OUT.TXT"));
 }
 
 TEST_F(RealFileTest, MissingFolderIsPathNotFound) {
   name_ = "NOFOLDER/OUT.TXT";
-  file_.Create();
+  SameAsErrorState(file_.Create());
   ExpectError(3, "Path Not Found");
-  file_.Open();
+  SameAsErrorState(file_.Open());
   ExpectError(3, "Path Not Found");
   EXPECT_FALSE(fs::exists("NOFOLDER"));
 #ifdef _WIN32
   name_ = "\\\\NOSUCHSERVER\\NOSHARE\\OUT.TXT";  // a network share that is not there
-  file_.Open();
+  SameAsErrorState(file_.Open());
   ExpectError(3, "Path Not Found");
 #endif
 }
 
 TEST_F(RealFileTest, CreateEmptiesTheFileAndLeavesTheInstanceClosed) {
   WriteFileBytes("OUT.TXT", "OLD CONTENT\r\n");
-  file_.Create();
+  SameAsErrorState(file_.Create());
   ExpectError(0, "");
   EXPECT_EQ(fs::file_size("OUT.TXT"), 0u);
   EXPECT_FALSE(file_.IsOpen());
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(37, "File Not Open");
 }
 
 TEST_F(RealFileTest, CreateOpenCloseWithoutLinesLeavesAnEmptyFile) {
-  file_.Create();
-  file_.Open();
-  file_.Close();
+  SameAsErrorState(file_.Create());
+  SameAsErrorState(file_.Open());
+  SameAsErrorState(file_.Close());
   ExpectError(0, "");
   ASSERT_TRUE(fs::exists("OUT.TXT"));
   EXPECT_EQ(fs::file_size("OUT.TXT"), 0u);
 }
 
 TEST_F(RealFileTest, AddBeforeOpenWritesNothing) {
-  file_.Create();
-  file_.Add("LOST");
+  SameAsErrorState(file_.Create());
+  SameAsErrorState(file_.Add("LOST"));
   ExpectError(37, "File Not Open");
   EXPECT_EQ(fs::file_size("OUT.TXT"), 0u);
 }
 
 TEST_F(RealFileTest, CreateAndOpenOnAnOpenInstanceFailWith52) {
-  file_.Create();
-  file_.Open();
-  file_.Add("KEPT");
-  file_.Create();
+  SameAsErrorState(file_.Create());
+  SameAsErrorState(file_.Open());
+  SameAsErrorState(file_.Add("KEPT"));
+  SameAsErrorState(file_.Create());
   ExpectError(52, "File Already Open");
-  file_.Open();
+  SameAsErrorState(file_.Open());
   ExpectError(52, "File Already Open");
   EXPECT_TRUE(file_.IsOpen());
-  file_.Add("MORE");
-  file_.Close();
+  SameAsErrorState(file_.Add("MORE"));
+  SameAsErrorState(file_.Close());
   ExpectError(0, "");
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "KEPT\r\nMORE\r\n");
 }
 
 TEST_F(RealFileTest, LinesReachTheDiskOnlyWhenTheBufferIsFullOrAtClose) {
-  file_.Create();
-  file_.Open();
-  for (int n = 1; n <= 30; ++n) file_.Add(FullRecord(n));
+  SameAsErrorState(file_.Create());
+  SameAsErrorState(file_.Open());
+  for (int n = 1; n <= 30; ++n) SameAsErrorState(file_.Add(FullRecord(n)));
   // 1020 bytes fit in the 1024-byte buffer: a reader sees an empty file.
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "");
-  file_.Add(FullRecord(31));
+  SameAsErrorState(file_.Add(FullRecord(31)));
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), FullLines(30));
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(0, "");
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), FullLines(31));
 }
 
 TEST_F(RealFileTest, WhileOpenOthersMayReadButNotWrite) {
-  file_.Create();
-  file_.Open();
-  file_.Add("FIRST");
-  file_.Close();
-  file_.Open();
-  file_.Add("SECOND");
+  SameAsErrorState(file_.Create());
+  SameAsErrorState(file_.Open());
+  SameAsErrorState(file_.Add("FIRST"));
+  SameAsErrorState(file_.Close());
+  SameAsErrorState(file_.Open());
+  SameAsErrorState(file_.Add("SECOND"));
 
   TextFile other([this] { return name_; }, 32);
-  other.Open();
+  SameAsErrorState(other.Open());
   ExpectError(5, "Access Denied");
   EXPECT_FALSE(other.IsOpen());
-  other.Create();
+  SameAsErrorState(other.Create());
   ExpectError(5, "Access Denied");
   std::ifstream reader("OUT.TXT", std::ios::binary);
   EXPECT_TRUE(reader.is_open());
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "FIRST\r\n");
   reader.close();
 
-  file_.Close();
+  SameAsErrorState(file_.Close());
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "FIRST\r\nSECOND\r\n");
-  other.Open();
+  SameAsErrorState(other.Open());
   ExpectError(0, "");
-  other.Close();
+  SameAsErrorState(other.Close());
 }
 
 TEST_F(RealFileTest, NameIsReadAtEachCallWithoutItsTrailingSpaces) {
@@ -258,11 +262,11 @@ TEST_F(RealFileTest, NameIsReadAtEachCallWithoutItsTrailingSpaces) {
   std::set<std::string> expected;
   for (const Case& c : cases) {
     name_ = c.name;
-    file_.Create();
+    SameAsErrorState(file_.Create());
     ExpectError(0, "");
-    file_.Open();
+    SameAsErrorState(file_.Open());
     ExpectError(0, "");
-    file_.Close();
+    SameAsErrorState(file_.Close());
     expected.insert(c.madeFile);
   }
   std::set<std::string> made;
@@ -272,12 +276,12 @@ TEST_F(RealFileTest, NameIsReadAtEachCallWithoutItsTrailingSpaces) {
 
 TEST_F(RealFileTest, RelativeNameFollowsTheCurrentFolderOfTheMoment) {
   fs::create_directory("SUB");
-  file_.Create();
+  SameAsErrorState(file_.Create());
   fs::current_path("SUB");
-  file_.Create();
-  file_.Open();
-  file_.Add("IN SUB");
-  file_.Close();
+  SameAsErrorState(file_.Create());
+  SameAsErrorState(file_.Open());
+  SameAsErrorState(file_.Add("IN SUB"));
+  SameAsErrorState(file_.Close());
   fs::current_path(folder_);
   EXPECT_EQ(ReadFileBytes("SUB/OUT.TXT"), "IN SUB\r\n");
   EXPECT_EQ(fs::file_size("OUT.TXT"), 0u);
@@ -308,29 +312,29 @@ TEST_F(RealFileTest, OverlongOrUnusableNamesAreInvalidFilenames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     name_ = c.name;
-    file_.Create();
+    EXPECT_EQ(file_.Create(), c.code);
     EXPECT_EQ(ErrorCode(), c.code);
-    file_.Open();
+    EXPECT_EQ(file_.Open(), c.code);
     EXPECT_EQ(ErrorCode(), c.code);
     if (c.code == 45) {
       EXPECT_EQ(ErrorText(), "Invalid Filename");
     }
-    file_.Close();
+    SameAsErrorState(file_.Close());
   }
 }
 
 TEST_F(RealFileTest, EndOfInstanceWritesOutAndClosesTheFile) {
   {
     TextFile scoped([this] { return name_; }, 32);
-    scoped.Create();
-    scoped.Open();
-    scoped.Add("LAST LINE");
+    SameAsErrorState(scoped.Create());
+    SameAsErrorState(scoped.Open());
+    SameAsErrorState(scoped.Add("LAST LINE"));
   }
   ExpectError(0, "");
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "LAST LINE\r\n");
-  file_.Open();  // the handle was released: a new writer gets in
+  SameAsErrorState(file_.Open());  // the handle was released: a new writer gets in
   ExpectError(0, "");
-  file_.Close();
+  SameAsErrorState(file_.Close());
 }
 
 #ifndef _WIN32
@@ -338,11 +342,11 @@ TEST_F(RealFileTest, EndOfInstanceWritesOutAndClosesTheFile) {
 // caller of Close, not "Access Denied".
 TEST(PosixBackEnd, FullDeviceIsDiskFull) {
   TextFile full([] { return std::string("/dev/full"); }, 32);
-  full.Open();
+  SameAsErrorState(full.Open());
   ASSERT_EQ(ErrorCode(), 0) << ErrorText();
-  full.Add("LINE");
+  SameAsErrorState(full.Add("LINE"));
   ExpectError(0, "");
-  full.Close();
+  SameAsErrorState(full.Close());
   ExpectError(112, "Disk Full");
 }
 
@@ -385,7 +389,7 @@ TEST(TextFileErrorText, TableAndFallback) {
 TEST(TextFileErrorState, EachThreadHasItsOwn) {
   FakeOsFile os;
   TextFile mainFile([] { return std::string("MISSING.TXT"); }, 32, os);
-  mainFile.Open();
+  SameAsErrorState(mainFile.Open());
   ASSERT_EQ(ErrorCode(), 2);
 
   int codeBefore = -1, codeAfter = -1;
@@ -394,7 +398,7 @@ TEST(TextFileErrorState, EachThreadHasItsOwn) {
     codeBefore = ErrorCode();
     textBefore = ErrorText();
     TextFile own([] { return std::string("OTHER.TXT"); }, 32, os);
-    own.Add("X");
+    SameAsErrorState(own.Add("X"));
     codeAfter = ErrorCode();
     textAfter = ErrorText();
   });
@@ -413,14 +417,14 @@ namespace {
 class FakeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_.Create();
-    file_.Open();
+    SameAsErrorState(file_.Create());
+    SameAsErrorState(file_.Open());
     ASSERT_EQ(ErrorCode(), 0);
   }
 
   void AddFullLines(int from, int to) {
     for (int n = from; n <= to; ++n) {
-      file_.Add(FullRecord(n));
+      SameAsErrorState(file_.Add(FullRecord(n)));
       ASSERT_EQ(ErrorCode(), 0) << "line " << n;
     }
   }
@@ -435,9 +439,9 @@ class FakeFileTest : public ::testing::Test {
 
 TEST_F(FakeFileTest, BufferFilledToItsLastByteWaitsForTheNextLine) {
   std::string record(30, 'F');  // 32 bytes a line: 32 lines make 1024
-  for (int n = 1; n <= 32; ++n) file_.Add(record);
+  for (int n = 1; n <= 32; ++n) SameAsErrorState(file_.Add(record));
   EXPECT_EQ(os_.WriteCalls(), 0);
-  file_.Add(record);
+  SameAsErrorState(file_.Add(record));
   EXPECT_EQ(os_.WriteCalls(), 1);
   EXPECT_EQ(Disk().size(), 1024u);
 }
@@ -445,13 +449,13 @@ TEST_F(FakeFileTest, BufferFilledToItsLastByteWaitsForTheNextLine) {
 TEST_F(FakeFileTest, FailedWriteOutRefusesOnlyTheNewLineAndIsRetried) {
   AddFullLines(1, 30);
   os_.FailWrite(1, 112);
-  file_.Add(FullRecord(31));
+  SameAsErrorState(file_.Add(FullRecord(31)));
   ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), "");
-  file_.Add(FullRecord(31));  // the caller was told and tries again
+  SameAsErrorState(file_.Add(FullRecord(31)));  // the caller was told and tries again
   ExpectError(0, "");
   EXPECT_EQ(Disk(), FullLines(30));
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(0, "");
   EXPECT_EQ(Disk(), FullLines(31));
   EXPECT_EQ(os_.WriteCalls(), 3);
@@ -462,13 +466,13 @@ TEST_F(FakeFileTest, FailedWriteOutRefusesOnlyTheNewLineAndIsRetried) {
 TEST_F(FakeFileTest, ShortWriteGoesOnWithTheRest) {
   AddFullLines(1, 30);
   os_.ShortWrite(1, 100);
-  file_.Add(FullRecord(31));
+  SameAsErrorState(file_.Add(FullRecord(31)));
   ExpectError(0, "");
   EXPECT_EQ(Disk(), FullLines(30));
   EXPECT_EQ(os_.WriteCalls(), 2);
 
   os_.ShortWrite(1, 0);  // a write that stops without a code
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(5, "Access Denied");
   EXPECT_EQ(Disk(), FullLines(30));
 }
@@ -477,11 +481,11 @@ TEST_F(FakeFileTest, ShortWriteIsRewrittenAtTheSameOffset) {
   AddFullLines(1, 30);
   os_.ShortWrite(1, 100);
   os_.FailWrite(2, 112);
-  file_.Add(FullRecord(31));
+  SameAsErrorState(file_.Add(FullRecord(31)));
   ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), FullLines(30).substr(0, 100));
   AddFullLines(31, 40);
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(0, "");
   EXPECT_EQ(Disk(), FullLines(40));
 }
@@ -500,17 +504,17 @@ TEST_F(FakeFileTest, CloseReportsWhatKeptTheDataFromTheDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    file_.Create();
-    file_.Open();
-    file_.Add("ONE");
+    SameAsErrorState(file_.Create());
+    SameAsErrorState(file_.Open());
+    SameAsErrorState(file_.Add("ONE"));
     c.fault(os_);
-    file_.Close();
+    SameAsErrorState(file_.Close());
     EXPECT_EQ(ErrorCode(), c.code);
     EXPECT_EQ(ErrorText(), ErrorTextFor(c.code));
     EXPECT_FALSE(file_.IsOpen());
     EXPECT_EQ(os_.OpenHandles(), 0);
     EXPECT_EQ(Disk(), c.disk);
-    file_.Close();
+    SameAsErrorState(file_.Close());
     ExpectError(37, "File Not Open");
   }
 }
@@ -520,7 +524,7 @@ TEST_F(FakeFileTest, ShortFinalWriteOutLeavesOnlyWholeLines) {
   ASSERT_EQ(Disk(), FullLines(30));
   os_.ShortWrite(1, 50);
   os_.FailWrite(2, 112);
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), FullLines(30));
 }
@@ -531,18 +535,18 @@ TEST_F(FakeFileTest, BufferedLinesAreTheLinesNotYetWrittenOut) {
   AddFullLines(1, 30);
   EXPECT_EQ(file_.BufferedLines(), 30u);
   os_.FailWrite(1, 112);
-  file_.Add(FullRecord(31));  // refused: not counted, the 30 stay
+  SameAsErrorState(file_.Add(FullRecord(31)));  // refused: not counted, the 30 stay
   EXPECT_EQ(file_.BufferedLines(), 30u);
   AddFullLines(31, 35);  // lines 1 to 30 written out when 31 came again
   ASSERT_EQ(Disk(), FullLines(30));
   EXPECT_EQ(file_.BufferedLines(), 5u);
   os_.FailEveryWrite(112);
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(112, "Disk Full");
   EXPECT_EQ(Disk(), FullLines(30));  // exactly the 5 counted are missing
   EXPECT_EQ(file_.BufferedLines(), 0u);
   os_.ClearFaults();
-  file_.Open();
+  SameAsErrorState(file_.Open());
   EXPECT_EQ(file_.BufferedLines(), 0u);
 }
 
@@ -550,29 +554,29 @@ TEST_F(FakeFileTest, WriteOutPutsTheBufferedLinesOnDiskNow) {
   AddFullLines(1, 3);
   EXPECT_EQ(Disk(), "");
   os_.FailWrite(1, 112);
-  file_.WriteOut();
+  SameAsErrorState(file_.WriteOut());
   ExpectError(112, "Disk Full");
   EXPECT_EQ(file_.BufferedLines(), 3u);  // kept for the next try
-  file_.WriteOut();
+  SameAsErrorState(file_.WriteOut());
   ExpectError(0, "");
   EXPECT_EQ(Disk(), FullLines(3));
   EXPECT_EQ(file_.BufferedLines(), 0u);
-  file_.WriteOut();  // nothing buffered: no write at all
+  SameAsErrorState(file_.WriteOut());  // nothing buffered: no write at all
   EXPECT_EQ(os_.WriteCalls(), 2);
   AddFullLines(4, 5);
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(0, "");
   EXPECT_EQ(Disk(), FullLines(5));
-  file_.WriteOut();
+  SameAsErrorState(file_.WriteOut());
   ExpectError(37, "File Not Open");
 }
 
 TEST_F(FakeFileTest, FullDiskIsReportedAtEveryAddAndAtClose) {
   os_.FailEveryWrite(112);
   AddFullLines(1, 30);  // still in the buffer
-  file_.Add(FullRecord(31));
+  SameAsErrorState(file_.Add(FullRecord(31)));
   ExpectError(112, "Disk Full");
-  file_.Close();
+  SameAsErrorState(file_.Close());
   ExpectError(112, "Disk Full");
   EXPECT_EQ(os_.OpenHandles(), 0);
   EXPECT_EQ(Disk(), "");
@@ -581,9 +585,9 @@ TEST_F(FakeFileTest, FullDiskIsReportedAtEveryAddAndAtClose) {
 TEST_F(FakeFileTest, EndOfAnOpenInstanceClosesItAsCloseWould) {
   {
     TextFile scoped([] { return std::string("SCOPED.TXT"); }, 32, os_);
-    scoped.Create();
-    scoped.Open();
-    scoped.Add("KEPT");
+    SameAsErrorState(scoped.Create());
+    SameAsErrorState(scoped.Open());
+    SameAsErrorState(scoped.Add("KEPT"));
     ASSERT_EQ(os_.OpenHandles(), 2);
   }
   EXPECT_EQ(os_.Contents("SCOPED.TXT"), "KEPT\r\n");
@@ -591,14 +595,14 @@ TEST_F(FakeFileTest, EndOfAnOpenInstanceClosesItAsCloseWould) {
   EXPECT_EQ(os_.FlushCalls(), 1);
 
   // A closed instance ending leaves the thread's error state alone.
-  file_.Close();
-  { TextFile closed([] { return std::string("MISSING.TXT"); }, 32, os_); closed.Open(); }
+  SameAsErrorState(file_.Close());
+  { TextFile closed([] { return std::string("MISSING.TXT"); }, 32, os_); SameAsErrorState(closed.Open()); }
   ExpectError(2, "File Not Found");
 }
 
 TEST_F(FakeFileTest, FailuresOfCreateAndOpenPassTheirCodesOnAndChangeNothing) {
-  file_.Add("BUFFERED");
-  file_.Close();
+  SameAsErrorState(file_.Add("BUFFERED"));
+  SameAsErrorState(file_.Close());
   struct Case {
     const char* what;
     void (*fault)(FakeOsFile&);
@@ -616,15 +620,15 @@ TEST_F(FakeFileTest, FailuresOfCreateAndOpenPassTheirCodesOnAndChangeNothing) {
     SCOPED_TRACE(c.what);
     c.fault(os_);
     if (c.create) {
-      file_.Create();
+      SameAsErrorState(file_.Create());
     } else {
-      file_.Open();
+      SameAsErrorState(file_.Open());
     }
     ExpectError(c.code, c.text);
     EXPECT_FALSE(file_.IsOpen());
     EXPECT_EQ(Disk(), "BUFFERED\r\n");
     os_.ClearFaults();
   }
-  file_.Open();  // a failed Open may be tried again
+  SameAsErrorState(file_.Open());  // a failed Open may be tried again
   ExpectError(0, "");
 }

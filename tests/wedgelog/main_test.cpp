@@ -43,10 +43,12 @@ class WatchedProfileStore : public ProfileStore {
     auto found = values.find(section + "/" + key);
     return found == values.end() ? defaultValue : found->second;
   }
-  void Put(const std::string&, const std::string& section, const std::string& key,
-           const std::string& value) override {
+  bool Exists(const std::string&) override { return true; }
+  int Put(const std::string&, const std::string& section, const std::string& key,
+          const std::string& value) override {
     if (onPut) onPut();
     values[section + "/" + key] = value;
+    return 0;
   }
   std::map<std::string, std::string> values;
   std::function<void()> onPut;
