@@ -2,7 +2,7 @@
 // calls. The Win32 back end (shared/win32/osfile_win32.cpp) and the POSIX
 // back end (shared/posix/osfile_posix.cpp) map OS errors to the file layer's
 // codes (2, 3, 4, 5, 45, or another OS code passed on unchanged) in one
-// function each; tests swap in FakeOsFile (shared/fake_osfile.h) to fail
+// function each; tests swap in FakeOsFile (tests/support/fake_osfile.h) to fail
 // chosen calls.
 #pragma once
 
