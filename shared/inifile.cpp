@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "blanks.h"
+
 namespace {
 
 // One line of the file text: [begin, end) is its text, `next` is where the
@@ -20,8 +22,6 @@ struct Line {
   std::size_t end;
   std::size_t next;
 };
-
-bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 std::string_view TrimBlanks(std::string_view text) {
   std::size_t start = 0;

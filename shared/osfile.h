@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+// Names and full paths must be shorter than this (the Windows limit);
+// longer ones are refused with code 45.
+constexpr std::size_t kMaxPathLength = 260;
+
 class OsFile {
  public:
   using Handle = std::intptr_t;  // opaque; valid only between OpenShared and CloseFile
