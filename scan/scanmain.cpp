@@ -125,7 +125,7 @@ void Main(const ScanServices& services) {
 }
 
 int RunScanProgram(const ScanServices& services) {
-  services.settings.Open(kSettingsFileName, 0);
+  services.settings.Open(kSettingsFileName);
   Main(services);
   services.settings.Close();
   return 0;

@@ -109,7 +109,6 @@ void TextFile::Open(int accessMode) {
     return SetError(code);
   }
   handle_ = handle;
-  appendPosition_ = length;
   bufferPosition_ = length;
   bufferCapacity_ = std::max(kMinBufferSize, 2 * recordWidth_);
   buffer_.clear();
@@ -134,7 +133,6 @@ void TextFile::Add(std::string_view record) {
   buffer_.insert(buffer_.end(), text.begin(), text.end());
   buffer_.push_back('\r');
   buffer_.push_back('\n');
-  appendPosition_ += lineLength;
   ++bufferedLines_;
   SetError(kFileOk);
 }
