@@ -124,7 +124,7 @@ void Main(const ScanServices& services) {
 }
 
 int RunScanProgram(const ScanServices& services) {
-  services.settings.Open(kSettingsFileName, 0);
+  services.settings.Open(kSettingsFileName);
   Main(services);
   // Not reported: the run is over and has no message for it.
   static_cast<void>(services.settings.Close());

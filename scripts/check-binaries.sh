@@ -1,48 +1,91 @@
 #!/usr/bin/env bash
-# Checks the Windows programs of a build folder: they are statically linked
-# (only Windows system DLLs, plus the two scanner driver DLLs for scan.exe),
-# and their driver imports carry undecorated names (no "@N"), exactly the
-# names the scanner maker's DLLs export.
-# Usage: check-binaries.sh <build-folder> <objdump>
+# Checks the Windows binaries of a build folder with objdump -p:
+# - scan.exe and wedgelog.exe are statically linked: they import only
+#   Windows system DLLs, plus the two scanner driver DLLs for scan.exe;
+# - scan.exe, and every further program named, imports exactly the eleven
+#   driver names, csp2* from CSP2.dll and csp* from Csp32.dll, undecorated
+#   (no "@N"), and nothing else from those DLLs: the names the scanner
+#   maker's DLLs export;
+# - the simulated CSP2.dll and Csp32.dll export exactly their names.
+# Usage: check-binaries.sh <build-folder> <objdump> [program linked like scan...]
 set -euo pipefail
 dir=$1
 objdump=$2
+shift 2
 system_dlls='^(kernel32|user32|gdi32|comctl32|advapi32|shell32|ole32|oleaut32|msvcrt|ws2_32|comdlg32|uxtheme|version|api-ms-win-.*)\.dll$'
+csp2_names=(csp2Init csp2ReadData csp2GetPacket csp2ClearData csp2Restore)
+csp32_names=(cspInit cspReadData cspGetBarcode cspClearBarCodes cspRestore cspPowerDown)
 fail=0
 checked=0
 
-check() {
-  local file=$1 allow_drivers=$2
-  local dump dlls
-  dump=$("$objdump" -p "$file")
-  dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump")
-  for d in $dlls; do
-    local lower=${d,,}
-    if [[ $lower =~ $system_dlls ]]; then continue; fi
+# A sorted list, one word a line.
+lines() { printf '%s\n' "$@" | sed '/^$/d' | sort; }
+
+# same_names <file> <what> <expected> <found>: fails the run when they differ.
+same_names() {
+  if [ "$3" != "$4" ]; then
+    echo "FAIL: $1: $2 differ"
+    echo "expected:"; printf '%s\n' "$3"
+    echo "found:"; printf '%s\n' "$4"
+    fail=1
+  fi
+}
+
+# only_system_dlls <file> <yes|no: the driver DLLs allowed>
+only_system_dlls() {
+  local file=$1 allow_drivers=$2 d
+  while read -r d; do
+    if [[ ${d,,} =~ $system_dlls ]]; then continue; fi
     if [[ $allow_drivers == yes && ( $d == CSP2.dll || $d == Csp32.dll ) ]]; then continue; fi
     echo "FAIL: $file imports $d"
     fail=1
-  done
-  if awk '/DLL Name: (CSP2|Csp32)\.dll/{f=1;next} /DLL Name:/{f=0} f' <<<"$dump" | grep -E '^\s+[0-9a-f]+\s+[0-9]+\s+\S*@[0-9]+'; then
-    echo "FAIL: $file imports decorated driver names"
+  done < <(sed -n 's/^\s*DLL Name: //p' <<<"$dump")
+}
+
+# driver_imports <file>: "<dll> <name>" for every name imported from the two
+# driver DLLs must be exactly the eleven names, each from its own DLL.
+driver_imports() {
+  local file=$1 found expected name
+  found=$(awk '/DLL Name:/{dll=$NF;next} /^[[:space:]]*$/{dll=""} (dll=="CSP2.dll"||dll=="Csp32.dll")&&NF==3&&$1!="vma:"{print dll, $3}' <<<"$dump" | sort)
+  expected=$(
+    for name in "${csp2_names[@]}"; do echo "CSP2.dll $name"; done
+    for name in "${csp32_names[@]}"; do echo "Csp32.dll $name"; done
+  )
+  same_names "$file" "driver imports" "$(sort <<<"$expected")" "$found"
+}
+
+# dll_exports <file> <names...>: the export table holds exactly these names.
+dll_exports() {
+  local file=$1 found
+  shift
+  found=$(awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[[:space:]]*$/{f=0} f{print $NF}' <<<"$dump" | sort)
+  same_names "$file" "exported names" "$(lines "$@")" "$found"
+}
+
+# check <file> <kind>: reads the file's headers once and runs its checks.
+check() {
+  local file=$1 kind=$2
+  if [ ! -f "$file" ]; then
+    echo "FAIL: $file missing"
     fail=1
+    return
   fi
+  dump=$("$objdump" -p "$file")
+  case $kind in
+    scan) only_system_dlls "$file" yes; driver_imports "$file" ;;
+    wedgelog) only_system_dlls "$file" no ;;
+    probe) driver_imports "$file" ;;
+    CSP2) dll_exports "$file" "${csp2_names[@]}" ;;
+    Csp32) dll_exports "$file" "${csp32_names[@]}" ;;
+  esac
   checked=$((checked + 1))
 }
 
-exe="$dir/scan/scan.exe"
-if [ -f "$exe" ]; then
-  check "$exe" yes
-  imports=$("$objdump" -p "$exe")
-  for f in csp2Init csp2ReadData csp2GetPacket csp2ClearData csp2Restore \
-           cspInit cspReadData cspGetBarcode cspClearBarCodes cspRestore cspPowerDown; do
-    grep -qE "^\s+[0-9a-f]+\s+[0-9]+\s+$f\$" <<<"$imports" || { echo "FAIL: $exe does not import $f"; fail=1; }
-  done
-else
-  echo "FAIL: $exe missing"; fail=1
-fi
-exe="$dir/wedgelog/wedgelog.exe"
-if [ -f "$exe" ]; then check "$exe" no; else echo "FAIL: $exe missing"; fail=1; fi
+check "$dir/scan/scan.exe" scan
+check "$dir/wedgelog/wedgelog.exe" wedgelog
+check "$dir/simscanner/CSP2.dll" CSP2
+check "$dir/simscanner/Csp32.dll" Csp32
+for program in "$@"; do check "$program" probe; done
 
-[ $fail -eq 0 ] && echo "binaries ok: $checked programs statically linked, driver imports undecorated"
+[ $fail -eq 0 ] && echo "binaries ok: $checked checked; programs statically linked, driver names undecorated"
 exit $fail

@@ -29,14 +29,13 @@ scripts/fuzz.sh 10
 echo "== win64 (x86_64): build, unit and end-to-end tests under Wine"
 cmake --preset win64 "$werror" >/dev/null
 cmake --build --preset win64 -j"$jobs"
-scripts/check-binaries.sh build/win64 x86_64-w64-mingw32-objdump
+scripts/check-binaries.sh build/win64 x86_64-w64-mingw32-objdump build/win64/simscanner/scanner_probe.exe
 ctest --preset win64
 
 echo "== win32 (i686): build, unit and end-to-end tests under 32-bit Wine"
 cmake --preset win32 "$werror" >/dev/null
 cmake --build --preset win32 -j"$jobs"
-scripts/check-binaries.sh build/win32 i686-w64-mingw32-objdump
-simscanner/check_bindings.sh i686-w64-mingw32-objdump build/win32/simscanner
+scripts/check-binaries.sh build/win32 i686-w64-mingw32-objdump build/win32/simscanner/scanner_probe.exe
 run32=yes
 scripts/can-run-32bit.sh || run32=no
 if [ $run32 = yes ]; then

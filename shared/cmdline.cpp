@@ -1,10 +1,9 @@
 // Splitting of the command line into parameters.
 #include "cmdline.h"
 
-namespace {
+#include "blanks.h"
 
-// Blanks of the command line: space, tab, LF, VT, FF, CR.
-bool IsBlankChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+namespace {
 
 // Characters below "!" end a parameter (and are skipped after one).
 bool IsBelowBang(char c) { return static_cast<unsigned char>(c) < '!'; }

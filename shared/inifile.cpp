@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "blanks.h"
+
 namespace {
 
 // One line of the file text: [begin, end) is its text, `next` is where the
@@ -14,8 +16,6 @@ struct Line {
   std::size_t end;
   std::size_t next;
 };
-
-bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 std::string_view TrimBlanks(std::string_view text) {
   std::size_t start = 0;

@@ -2,13 +2,17 @@
 // calls. The Win32 back end (shared/win32/osfile_win32.cpp) and the POSIX
 // back end (shared/posix/osfile_posix.cpp) map OS errors to the file layer's
 // codes (2, 3, 4, 5, 45, or another OS code passed on unchanged) in one
-// function each; tests swap in FakeOsFile (shared/fake_osfile.h) to fail
+// function each; tests swap in FakeOsFile (tests/support/fake_osfile.h) to fail
 // chosen calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// Names and full paths must be shorter than this (the Windows limit);
+// longer ones are refused with code 45.
+constexpr std::size_t kMaxPathLength = 260;
 
 class OsFile {
  public:

@@ -37,10 +37,9 @@ std::string_view NextCommaField(std::string_view text, std::size_t* pos) {
 
 SettingsFile::SettingsFile(ProfileStore& store) : store_(store) {}
 
-void SettingsFile::Open(std::string_view fileName, int kind) {
+void SettingsFile::Open(std::string_view fileName) {
   std::lock_guard<std::mutex> hold(lock_);
   fileName_ = std::string(fileName);
-  kind_ = kind;
   bookkeeping_.clear();
   const std::int32_t count = SettingsNumber(store_.Get(fileName_, kBookkeepingSection, kCountKey, ""));
   // A corrupt count: the entries may belong to another program, so they

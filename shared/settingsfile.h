@@ -22,9 +22,9 @@ class SettingsFile {
   // Binds the manager to `fileName` (empty: the system's own initialisation
   // file) and loads the bookkeeping list: "Sectors" entries, each
   // "Sectors_i" split at its commas into three fields of 100 characters
-  // ("---Unknown---" when the key is missing). `kind` is 0. A count above
+  // ("---Unknown---" when the key is missing). A count above
   // 100 is corrupt: no entry is read, and Close leaves the section as it is.
-  void Open(std::string_view fileName, int kind = 0);
+  void Open(std::string_view fileName);
 
   // True when the file `fileName` exists (a folder of that name counts too).
   bool FileExists(std::string_view fileName);
@@ -61,7 +61,6 @@ class SettingsFile {
 
   ProfileStore& store_;
   std::string fileName_;
-  int kind_ = 0;
   std::vector<Entry> bookkeeping_;
   bool corruptCount_ = false;  // Sectors above the bound: the section is left as found
   std::mutex lock_;

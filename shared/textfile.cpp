@@ -114,7 +114,6 @@ int TextFile::Open(int accessMode) {
     return SetError(code);
   }
   handle_ = handle;
-  appendPosition_ = length;
   bufferPosition_ = length;
   bufferCapacity_ = std::max(kMinBufferSize, 2 * recordWidth_);
   buffer_.clear();
@@ -139,7 +138,6 @@ int TextFile::Add(std::string_view record) {
   buffer_.insert(buffer_.end(), text.begin(), text.end());
   buffer_.push_back('\r');
   buffer_.push_back('\n');
-  appendPosition_ += lineLength;
   ++bufferedLines_;
   return SetError(kFileOk);
 }

@@ -92,7 +92,6 @@ class TextFile {
   OsFile& os_;
   bool open_ = false;
   OsFile::Handle handle_ = 0;
-  std::uint64_t appendPosition_ = 0;  // length at Open plus every byte added since
   std::uint64_t bufferPosition_ = 0;  // file offset of buffer_[0]
   std::vector<char> buffer_;
   std::size_t bufferedLines_ = 0;

@@ -6,7 +6,10 @@
 
 namespace {
 
-bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+// What separates the words of a directive: space and tab only. The state
+// file is the simulator's own format, read by the driver DLLs, which link
+// nothing of the programs' core; any other control byte belongs to a word.
+bool IsWordSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // The line without its LF and without a CR before the LF.
 std::string_view LineBody(std::string_view line) {
@@ -28,7 +31,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 std::string_view SkipBlanks(std::string_view s) {
-  while (!s.empty() && IsBlankChar(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsWordSeparator(s.front())) s.remove_prefix(1);
   return s;
 }
 
@@ -36,7 +39,7 @@ std::string_view SkipBlanks(std::string_view s) {
 std::string_view TakeWord(std::string_view& s) {
   s = SkipBlanks(s);
   std::size_t n = 0;
-  while (n < s.size() && !IsBlankChar(s[n])) ++n;
+  while (n < s.size() && !IsWordSeparator(s[n])) ++n;
   std::string_view word = s.substr(0, n);
   s.remove_prefix(n);
   return word;
@@ -106,7 +109,7 @@ bool RestOfLine(std::string_view rest, std::string_view& text) {
     text = rest;
     return true;
   }
-  if (!IsBlankChar(rest.front())) return false;
+  if (!IsWordSeparator(rest.front())) return false;
   text = rest.substr(1);
   return true;
 }

@@ -12,8 +12,6 @@ Main::Main(Program& program, WedgeWindow& window, Clock& clock)
 
 void Main::WindowStart() {
   loc.laatste = clock_.Ticks();
-  loc.wacht1 = kWaitBeforeFirstLine;
-  loc.wacht2 = kWaitWhileReceiving;
   window_.FocusLine();
 }
 
@@ -152,7 +150,7 @@ void Main::OpenExportFile() {
 
 void Main::InactivityTest() {
   RetryKeptRecords();
-  std::int64_t limit = loc.eerste == 1 ? loc.wacht1 : loc.wacht2;
+  std::int64_t limit = loc.eerste == 1 ? kWaitBeforeFirstLine : kWaitWhileReceiving;
   if (clock_.Ticks() - loc.laatste > limit) CloseWindow();
 }
 

@@ -17,7 +17,8 @@
 
 namespace wedgelog {
 
-// Inactivity limits in hundredths of a second.
+// Inactivity limits in hundredths of a second: the first while eerste is
+// 1, the second once a line has come.
 inline constexpr std::int32_t kWaitBeforeFirstLine = 60000;  // 10 minutes
 inline constexpr std::int32_t kWaitWhileReceiving = 600;     // 6 seconds
 
@@ -33,8 +34,6 @@ struct LocalData {
   FixedText<3> stuks;         // LOC:STUKS: quantity for the pending record
   std::uint8_t eerste = 1;    // LOC:EERSTE: 1 until the first non-blank line
   std::int64_t laatste = 0;   // LOC:LAATSTE: reference time of the inactivity limits (Clock ticks)
-  std::int32_t wacht1 = 0;    // LOC:WACHT1: limit while eerste is 1
-  std::int32_t wacht2 = 0;    // LOC:WACHT2: limit once eerste is 0
   std::uint8_t geopend = 0;   // LOC:GEOPEND: 1 once the export file is open
 };
 

@@ -73,11 +73,11 @@ int ComWindow::ShowMessage(std::string_view text, std::string_view caption, Mess
 
 INT_PTR CALLBACK ComWindow::DialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     reinterpret_cast<ComWindow*>(lParam)->OnInitDialog(dialog);
     return TRUE;
   }
-  auto* self = reinterpret_cast<ComWindow*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+  auto* self = reinterpret_cast<ComWindow*>(GetWindowLongPtrA(dialog, DWLP_USER));
   if (self == nullptr) return FALSE;
   switch (message) {
     case WM_TIMER:

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxPathLength = 260;
-
 bool FolderExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

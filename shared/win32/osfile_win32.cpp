@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxPathLength = 260;
-
 // The one place where Windows error codes become file layer codes. Sharing
 // and lock conflicts count as a refused access; names the system cannot
 // use are invalid file names; a network path that is not there is a

@@ -42,7 +42,7 @@ class ScanTest : public ::testing::Test {
   ScanRun& Run() {
     if (!run_) {
       services_ = std::make_unique<ScanServices>(Services(""));
-      settings.Open(kIni, 0);
+      settings.Open(kIni);
       run_ = std::make_unique<ScanRun>(*services_);
       run_->loc.device = "CS1504";
       run_->loc.port = 1;

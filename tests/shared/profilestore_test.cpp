@@ -9,7 +9,7 @@
 #include <string>
 
 #include "profilestore.h"
-#include "profiletestfolder.h"
+#include "tempfolder.h"
 
 namespace {
 

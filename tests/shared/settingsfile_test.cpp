@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "fixedtext.h"
-#include "profiletestfolder.h"
+#include "tempfolder.h"
 
 namespace {
 

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <string>
 
+#include "tempfolder.h"
 #include "textfile.h"
 
 namespace {
@@ -36,13 +35,9 @@ namespace {
 // state; the checks after it read either.
 void SameAsErrorState(int returned) { EXPECT_EQ(returned, ErrorCode()) << "the returned code"; }
 
-namespace fs = std::filesystem;
-
 TEST(TextFileAdd, AllocatesNothingPerLine) {
-  const fs::path folder = fs::temp_directory_path() /
-                          ("textfile_alloc_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  ASSERT_TRUE(fs::create_directory(folder));
-  const std::string path = (folder / "OUT.TXT").string();
+  const TempFolder folder;
+  const std::string path = folder.File("OUT.TXT");
 
   struct Case {
     const char* what;
@@ -78,8 +73,6 @@ TEST(TextFileAdd, AllocatesNothingPerLine) {
     for (int n = 0; n < kLines; ++n) expected += c.line;
     EXPECT_TRUE(bytes == expected) << "file of " << bytes.size() << " bytes, expected " << expected.size();
   }
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +15,7 @@
 
 #include "fake_osfile.h"
 #include "fixedtext.h"
+#include "tempfolder.h"
 #ifndef _WIN32
 #include <errno.h>
 
@@ -65,22 +64,12 @@ class RealFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previousFolder_ = fs::current_path();
-    static std::atomic<int> counter{0};
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    do {
-      folder_ = fs::temp_directory_path() /
-                ("textfile_test_" + std::to_string(stamp) + "_" + std::to_string(counter++));
-    } while (!fs::create_directory(folder_));
-    fs::current_path(folder_);
+    fs::current_path(folder_.Path());
   }
 
-  void TearDown() override {
-    fs::current_path(previousFolder_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  void TearDown() override { fs::current_path(previousFolder_); }
 
-  fs::path folder_;
+  TempFolder folder_;
   std::string name_ = "OUT.TXT";  // the name variable the instances read
   TextFile file_{[this] { return name_; }, 32};
 
@@ -270,7 +259,7 @@ TEST_F(RealFileTest, NameIsReadAtEachCallWithoutItsTrailingSpaces) {
     expected.insert(c.madeFile);
   }
   std::set<std::string> made;
-  for (const auto& entry : fs::directory_iterator(folder_)) made.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder_.Path())) made.insert(entry.path().filename().string());
   EXPECT_EQ(made, expected);
 }
 
@@ -282,7 +271,7 @@ TEST_F(RealFileTest, RelativeNameFollowsTheCurrentFolderOfTheMoment) {
   SameAsErrorState(file_.Open());
   SameAsErrorState(file_.Add("IN SUB"));
   SameAsErrorState(file_.Close());
-  fs::current_path(folder_);
+  fs::current_path(folder_.Path());
   EXPECT_EQ(ReadFileBytes("SUB/OUT.TXT"), "IN SUB\r\n");
   EXPECT_EQ(fs::file_size("OUT.TXT"), 0u);
 }

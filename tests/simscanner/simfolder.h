@@ -7,11 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
-#include <system_error>
+
+#include "tempfolder.h"
 
 inline void SetEnvironment(const char* name, const std::string& value) {
 #ifdef _WIN32
@@ -22,24 +20,9 @@ inline void SetEnvironment(const char* name, const std::string& value) {
 #endif
 }
 
-inline std::string ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 class SimFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    do {
-      folder_ = base / ("collect_simscanner_" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(folder_));
     SetEnvironment("SCANNER_SIM", StatePath().string());
     SetEnvironment("SCANNER_SIM_TRACE", TracePath().string());
   }
@@ -47,15 +30,13 @@ class SimFolder : public ::testing::Test {
   void TearDown() override {
     SetEnvironment("SCANNER_SIM", "");
     SetEnvironment("SCANNER_SIM_TRACE", "");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
-  std::filesystem::path StatePath() const { return folder_ / "scanner.sim"; }
-  std::filesystem::path TracePath() const { return folder_ / "trace.txt"; }
-  void WriteState(const std::string& text) const { WriteWholeFile(StatePath(), text); }
-  std::string State() const { return ReadWholeFile(StatePath()); }
-  std::string Trace() const { return ReadWholeFile(TracePath()); }
+  std::filesystem::path StatePath() const { return folder_.Path() / "scanner.sim"; }
+  std::filesystem::path TracePath() const { return folder_.Path() / "trace.txt"; }
+  void WriteState(const std::string& text) const { WriteBytes(StatePath(), text); }
+  std::string State() const { return ReadBytes(StatePath()); }
+  std::string Trace() const { return ReadBytes(TracePath()); }
 
-  std::filesystem::path folder_;
+  TempFolder folder_;
 };

@@ -331,7 +331,7 @@ TEST_F(Simscanner, TraceWrittenWithoutStateFileAndStateFoundInCurrentFolder) {
   SetEnvironment("SCANNER_SIM", "");
   WriteState("model CS2000\nport 1\nbarcode 1\n");
   std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(folder_);
+  std::filesystem::current_path(folder_.Path());
   std::int32_t init = cspInit(0);
   std::filesystem::current_path(before);
   EXPECT_EQ(init, 0);
@@ -344,7 +344,7 @@ namespace {
 // The example state file shipped for demonstrations loads as a CS1504 on
 // COM1 holding the whole session.
 TEST_F(Simscanner, ShippedExampleLoads) {
-  WriteState(ReadWholeFile(SIM_EXAMPLE_STATE));
+  WriteState(ReadBytes(SIM_EXAMPLE_STATE));
   EXPECT_EQ(csp2Init(0), 0);
   std::vector<std::string> records = AllRecords(false);
   ASSERT_EQ(records.size(), 22u);
@@ -407,13 +407,13 @@ void WriteKeepingWriteTime(const std::filesystem::path& path, const std::string&
   FILETIME before = {};
   ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &before));
   CloseHandle(file);
-  WriteWholeFile(path, bytes);
+  WriteBytes(path, bytes);
   file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, share, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &before));
   CloseHandle(file);
 #else
   const auto before = std::filesystem::last_write_time(path);
-  WriteWholeFile(path, bytes);
+  WriteBytes(path, bytes);
   std::filesystem::last_write_time(path, before);
 #endif
 }
@@ -436,11 +436,11 @@ TEST_F(SimDriverKept, SeesEveryEditAtTheNextCall) {
     std::string first;     // the first record's text after the edit
     bool settledToo = true;  // also made once the file has settled
   } cases[] = {
-      {"same size, written in place", [](const std::filesystem::path& state) { WriteWholeFile(state, StateWith({"2222", "3333"})); }, 2,
+      {"same size, written in place", [](const std::filesystem::path& state) { WriteBytes(state, StateWith({"2222", "3333"})); }, 2,
        "2222"},
       {"same size, a new file renamed over it",
        [](const std::filesystem::path& state) {
-         WriteWholeFile(state.parent_path() / "new.sim", StateWith({"4444", "5555"}));
+         WriteBytes(state.parent_path() / "new.sim", StateWith({"4444", "5555"}));
          std::filesystem::rename(state.parent_path() / "new.sim", state);
        },
        2, "4444"},
@@ -450,9 +450,9 @@ TEST_F(SimDriverKept, SeesEveryEditAtTheNextCall) {
       {"same size, the old modification time put back",
        [](const std::filesystem::path& state) { WriteKeepingWriteTime(state, StateWith({"6666", "7777"})); }, 2,
        "6666", kOnPosixOnly},
-      {"longer", [](const std::filesystem::path& state) { WriteWholeFile(state, StateWith({"8", "9", "10"})); }, 3, "8"},
-      {"shorter", [](const std::filesystem::path& state) { WriteWholeFile(state, StateWith({})); }, 0, ""},
-      {"malformed", [](const std::filesystem::path& state) { WriteWholeFile(state, "model CS1504\nport 1\nbogus 1111\n"); }, -1, ""},
+      {"longer", [](const std::filesystem::path& state) { WriteBytes(state, StateWith({"8", "9", "10"})); }, 3, "8"},
+      {"shorter", [](const std::filesystem::path& state) { WriteBytes(state, StateWith({})); }, 0, ""},
+      {"malformed", [](const std::filesystem::path& state) { WriteBytes(state, "model CS1504\nport 1\nbogus 1111\n"); }, -1, ""},
       {"removed", [](const std::filesystem::path& state) { std::filesystem::remove(state); }, -1, ""},
   };
   for (bool settled : {false, true}) {

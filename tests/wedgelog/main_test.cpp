@@ -737,8 +737,9 @@ TEST(WedgelogWindow, StartValues) {
   WedgeRun run(files);
   const LocalData& loc = run.main.Loc();
   EXPECT_EQ(loc.laatste, kStartTicks);
-  EXPECT_EQ(loc.wacht1, 60000);
-  EXPECT_EQ(loc.wacht2, 600);
+  // The inactivity limits in the clock's hundredths: 10 minutes, 6 seconds.
+  EXPECT_EQ(kWaitBeforeFirstLine, 60000);
+  EXPECT_EQ(kWaitWhileReceiving, 600);
   EXPECT_EQ(loc.eerste, 1);
   EXPECT_EQ(loc.geopend, 0);
   EXPECT_TRUE(loc.regel.IsBlank());

@@ -4,8 +4,6 @@ like a keyboard-wedge data collector (each line ended by Enter, at full
 speed) and the export file is compared byte for byte.
 
     wedgelog_e2e.py SCENARIO WEDGELOG.EXE FILEHOLDER.EXE
-    wedgelog_e2e.py look WEDGELOG.EXE FILEHOLDER.EXE   (screenshots only, in
-                                                      Wine's virtual desktop)
 
 transfer  a long transfer with the odd lines a collector can send, into a file
           named by a quoted first parameter with blanks; the window closes by
@@ -375,28 +373,6 @@ def scenario_logoff(session, exe, holder, workdir):
     check_equal("export file", read(os.path.join(workdir, DEFAULT_EXPORT)), expected)
 
 
-# -- look ---------------------------------------------------------------------
-
-
-def scenario_look(session, exe, holder, workdir):
-    """Screenshots inside Wine's virtual desktop, where Wine draws the title
-    bar and frame: the window, then the window telling that the export file
-    is held."""
-    holder_proc, release_flag = hold_file(session, holder, workdir, DEFAULT_EXPORT)
-    desktop = session.start(exe, cwd=workdir, desktop="shot,800x600")
-    desk = session.wait_window("shot - Wine desktop", timeout=60)
-    time.sleep(3)
-    session.focus(desk, 400, 300)
-    print("saved", session.screenshot("wedgelog_look_window.png"))
-    session.type(typed(["8711234567890", "2"]), delay_ms=0)
-    time.sleep(3)
-    print("saved", session.screenshot("wedgelog_look_held.png"))
-    with open(release_flag, "wb"):
-        pass
-    session.wait_exit(holder_proc, timeout=30)
-    session.wait_exit(desktop, timeout=60)
-
-
 SCENARIOS = {
     "transfer": scenario_transfer,
     "controls": scenario_controls,
@@ -404,7 +380,6 @@ SCENARIOS = {
     "heldpastend": scenario_heldpastend,
     "diskfull": scenario_diskfull,
     "logoff": scenario_logoff,
-    "look": scenario_look,
 }
 
 

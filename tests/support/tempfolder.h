@@ -1,6 +1,6 @@
-// Helpers for the tests that run against the platform's profile store: a
-// fresh temporary folder per test, whole-file reads and writes by bytes,
-// and whether the Windows build runs under Wine (where a few profile call
+// The tests' one temporary folder: a fresh empty folder per test, removed
+// with everything in it afterwards; whole-file reads and writes by bytes;
+// and whether the Windows build runs under Wine (where a few system call
 // behaviours differ from Windows).
 #pragma once
 
@@ -34,7 +34,7 @@ class TempFolder {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     do {
-      path_ = base / ("collect_settings_" + std::to_string(stamp) + "_" + std::to_string(++counter));
+      path_ = base / ("collect_test_" + std::to_string(stamp) + "_" + std::to_string(++counter));
     } while (!std::filesystem::create_directory(path_));
   }
   ~TempFolder() {
@@ -53,13 +53,13 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The file's bytes, or "<missing>" when it cannot be opened.
-inline std::string ReadBytes(const std::string& path) {
+inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing>";
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxPathLength = 260;
-
 bool IsAbsolute(const std::string& name) {
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
   return name.size() >= 2 && name[1] == ':';
