@@ -16,7 +16,9 @@ jobs=$(nproc)
 werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
 echo "== shell scripts: shellcheck"
-shellcheck .ci/run scripts/*.sh simscanner/*.sh cmake/*.sh
+mapfile -t scripts < <(find .ci scripts cmake bench tests -name run -o -name '*.sh' -type f | sort)
+shellcheck "${scripts[@]}"
+echo "shellcheck: ${#scripts[@]} scripts clean"
 
 echo "== native: build and unit tests (ASan + UBSan)"
 cmake --preset native "$werror" >/dev/null
