@@ -11,7 +11,7 @@ ScanRun::ScanRun(const ScanServices& services)
       fileExists(services.fileExists) {}
 
 void ScanRun::ReportError(std::string_view message) {
-  if (loc.silent != 0 && AppendToErrorFile(message)) return;
+  if (loc.silent && AppendToErrorFile(message)) return;
   window.ShowMessage(message, msg::kScanCaption, MessageIcon::Warning);
 }
 
@@ -20,14 +20,14 @@ void ScanRun::ReportError(std::string_view message) {
 // is written out and the file closed again, so a full disk or a refused
 // write is known at once. Returns true when the line is in the file.
 bool ScanRun::AppendToErrorFile(std::string_view message) {
-  if (loc.erropen == 0) {
+  if (!loc.erropen) {
     errorFile.Create();
     if (ErrorCode() != 0) return false;
-    loc.erropen = 1;
+    loc.erropen = true;
   }
   errorFile.Open(kReadWriteDenyWrite);
   if (ErrorCode() != 0) return false;
-  errregel = message;
+  const FixedText<kErrRegelWidth> errregel(message);  // ERRREGEL: the report cut to the record
   errorFile.Add(errregel.View());
   const bool added = ErrorCode() == 0;
   errorFile.Close();
