@@ -76,7 +76,7 @@ void Main::MeasureLine() {
   loc.lengte = static_cast<std::int32_t>(loc.regel.Length());
   window_.FocusLine();
   if (loc.lengte > 0) {
-    loc.eerste = 0;
+    loc.eerste = false;
     loc.laatste = clock_.Ticks();
   }
 }
@@ -111,7 +111,7 @@ void Main::AddRecord(const FixedText<kRecordWidth>& regel) {
 // write keeps that record and all after it for the next try, and says so in
 // the window; once all are written the window shows its instructions again.
 void Main::WriteKeptRecords() {
-  if (loc.geopend != 1) return;  // OpenExportFile has shown why
+  if (!loc.geopend) return;  // OpenExportFile has shown why
   if (program_.WriteUnwritten() != 0) {
     ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotSaved));
     return;
@@ -139,13 +139,13 @@ void Main::ShowProblem(const std::string& text) {
 // Makes (or empties) and opens the export file before the first record of
 // the run; after a failure, every later record and timer tick tries again.
 void Main::OpenExportFile() {
-  if (loc.geopend == 1) return;
+  if (loc.geopend) return;
   program_.glo.bestand = program_.parameter1;
   if (program_.glo.bestand.IsBlank()) program_.glo.bestand = kDefaultExportFile;
   program_.bcf.Create();
   program_.bcf.Open(kReadWriteDenyWrite);
   if (ErrorCode() == 0) {
-    loc.geopend = 1;
+    loc.geopend = true;
     return;
   }
   ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotOpened));
@@ -153,7 +153,7 @@ void Main::OpenExportFile() {
 
 void Main::InactivityTest() {
   RetryKeptRecords();
-  std::int64_t limit = loc.eerste == 1 ? loc.wacht1 : loc.wacht2;
+  std::int64_t limit = loc.eerste ? loc.wacht1 : loc.wacht2;
   if (clock_.Ticks() - loc.laatste > limit) CloseWindow();
 }
 
@@ -163,7 +163,7 @@ void Main::InactivityTest() {
 // keeps the lines buffered and shows like any refused write; the next tick,
 // record or the close tries again.
 void Main::WriteOutWhenPaused() {
-  if (loc.geopend != 1 || !program_.unwritten.empty() || program_.bcf.BufferedLines() == 0) return;
+  if (!loc.geopend || !program_.unwritten.empty() || program_.bcf.BufferedLines() == 0) return;
   if (clock_.Ticks() - loc.laatste < kPauseBeforeWriteOut) return;
   program_.bcf.WriteOut();
   ShowProblem(ErrorCode() == 0 ? std::string() : ExportFileMessage(program_.glo.bestand, msg::kNotSaved));
