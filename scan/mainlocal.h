@@ -1,7 +1,8 @@
 // The data of one scan run that outlives a single step: Main's local data
 // (`loc`) and the program's globals (`glo`). Each step of the run takes
 // what it needs as arguments and returns what it produced; only the
-// settings, the phase and the result that becomes LastError live here.
+// settings, the phase, whether the error file is made, and the result that
+// becomes LastError live here.
 #pragma once
 
 #include <cstdint>

@@ -27,7 +27,7 @@ bool ScanRun::AppendToErrorFile(std::string_view message) {
   }
   errorFile.Open(kReadWriteDenyWrite);
   if (ErrorCode() != 0) return false;
-  const FixedText<kErrRegelWidth> errregel(message);  // ERRREGEL: the report cut to the record
+  errregel = message;
   errorFile.Add(errregel.View());
   const bool added = ErrorCode() == 0;
   errorFile.Close();

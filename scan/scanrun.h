@@ -1,7 +1,7 @@
 // ScanRun: one run of scan with what outlives a single step: Main's local
-// data, the globals, the export and error files, and the services reached
-// through interfaces. ReportError lives here because every step of the run
-// reports through it.
+// data, the globals, the export and error files (with the error file's
+// record), and the services reached through interfaces. ReportError lives
+// here because every step of the run reports through it.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +50,9 @@ struct ScanRun {
 
   MainLocal loc;
   ScanGlobals glo;
-  TextFile exportFile;  // named by glo.exportfile; record REGEL, kRegelWidth wide
-  TextFile errorFile;   // "Scan_error.txt"; record ERRREGEL, kErrRegelWidth wide
+  FixedText<kErrRegelWidth> errregel;  // ERRREGEL: the error file's record
+  TextFile exportFile;                 // named by glo.exportfile
+  TextFile errorFile;                  // "Scan_error.txt"
   // Set when the export file did not get every line of the download (a
   // line refused, the open or the final write-out failed): LastError then
   // says kLastErrorExportIncomplete instead of the number read.
