@@ -115,8 +115,7 @@ bool Convert() {
   run.loc.port = 1;
   run.glo.exportfile = kExport;
   run.exportFile.Create();
-  run.loc.result = kRecords;
-  return ConvertBarcodes(run) == 0 && setup.window.messages == 0;
+  return ConvertBarcodes(run, kRecords).code == 0 && setup.window.messages == 0;
 }
 
 // The lines the conversion writes, made once by the conversion itself.

@@ -5,6 +5,7 @@
 // becomes LastError live here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fixedtext.h"

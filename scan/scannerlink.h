@@ -6,6 +6,7 @@
 // run.ReportError.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "scanrun.h"
