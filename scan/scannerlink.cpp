@@ -79,12 +79,8 @@ std::int32_t ReadScanner(ScanRun& run) {
 }
 
 BarcodeRecord FetchBarcode(ScanRun& run, std::int32_t index) {
-  BarcodeRecord fetched;
   const Model model = ModelOf(run.loc);
-  if (model == Model::Unknown) {  // not reached: InitScanner has refused the model
-    fetched.count = -9;
-    return fetched;
-  }
+  if (model == Model::Unknown) return {-9, {}};  // not reached: InitScanner has refused the model
   // The whole buffer starts empty, so a record that comes without its zero
   // byte cannot pick up the bytes of an earlier, longer record.
   char buffer[kBufferSize] = {};  // BUFFER: one record as the driver delivers it
@@ -100,9 +96,7 @@ BarcodeRecord FetchBarcode(ScanRun& run, std::int32_t index) {
   // A negative maximum (a record shorter than its frame) takes what there is.
   if (maxText >= 0 && static_cast<unsigned long long>(maxText) < text.size())
     text = text.substr(0, static_cast<std::size_t>(maxText));
-  fetched.count = n;
-  fetched.text = text;
-  return fetched;
+  return {n, text};
 }
 
 std::int32_t ClearScanner(ScanRun& run) {
