@@ -20,10 +20,10 @@ constexpr std::int32_t kCS1504MaxLength = 63;
 
 // Opens the link on loc.port; when that fails, probes COM16 down to COM1
 // (prompt "Checking COM-port: N" before each attempt) and makes the port
-// that answers loc.port and the setting Port. Returns 0 when the link is up; the first
-// attempt's failure code when no port answers (reported with loc.port); -9
-// for a model code other than "CS2000" or "CS1504" (reported; no driver
-// call).
+// that answers loc.port and the setting Port. Returns 0 when the link is
+// up; the first attempt's failure code when no port answers (reported with
+// loc.port); -9 for a model code other than "CS2000" or "CS1504"
+// (reported; no driver call).
 std::int32_t InitScanner(ScanRun& run);
 
 // Reads and returns the number of barcodes in the scanner: above 0 the
@@ -33,14 +33,14 @@ std::int32_t ReadScanner(ScanRun& run);
 
 // One record as the scanner link fetched it.
 struct BarcodeRecord {
-  std::int32_t count = 0;         // the driver's byte count; 0 or less: not delivered
-  FixedText<kBufferSize> text;    // the barcode: the record without its frame bytes
+  std::int32_t count = 0;       // the driver's byte count; 0 or less: not delivered
+  FixedText<kBufferSize> text;  // the barcode: the record without its frame bytes
 };
 
-// Fetches record `index` and returns its text: "CS2000" records have 1 byte
-// before the text, "CS1504" records 2 before and 4 after. The text ends at
-// the first zero byte and never goes past the buffer, whatever byte count
-// the driver returns.
+// Fetches record `index` and returns its byte count and text: "CS2000"
+// records have 1 byte before the text, "CS1504" records 2 before and 4
+// after. The text ends at the first zero byte and never goes past the
+// buffer, whatever byte count the driver returns.
 BarcodeRecord FetchBarcode(ScanRun& run, std::int32_t index);
 
 // Erases the barcodes in the scanner; returns the driver's result.
