@@ -85,7 +85,7 @@ class MinimalDriver : public ScannerDriver {
 // A hidden window that counts the messages it would show.
 class QuietScanWindow : public ScanWindow {
  public:
-  void Run(bool, const std::function<void()>&) override {}
+  void Run(bool, TimerHandler&) override {}
   void SetPrompt(std::string_view) override {}
   void Redraw(std::uint8_t) override {}
   void RequestClose() override {}
@@ -97,8 +97,7 @@ struct ConversionSetup {
   SettingsFile settings;
   MinimalDriver driver;
   QuietScanWindow window;
-  ScanServices services{settings, driver, window, SystemOsFile(), CommandLine::FromLine("scan.exe"),
-                        [](const std::string&) { return false; }};
+  ScanServices services{settings, driver, window, SystemOsFile(), CommandLine::FromLine("scan.exe")};
 };
 
 ConversionSetup& Setup() {
@@ -114,9 +113,8 @@ bool Convert() {
   run.loc.device = "CS1504";
   run.loc.port = 1;
   run.glo.exportfile = kExport;
-  run.exportFile.Create();
-  run.loc.result = kRecords;
-  return ConvertBarcodes(run) == 0 && setup.window.messages == 0;
+  const bool created = run.exportFile.Create() == 0;
+  return ConvertBarcodes(run, kRecords).code == 0 && created && setup.window.messages == 0;
 }
 
 // The lines the conversion writes, made once by the conversion itself.

@@ -31,6 +31,7 @@
 #include "fuzz_check.h"
 #include "messages.h"
 #include "profilestore.h"
+#include "scannerlink.h"
 #include "scanrun.h"
 #include "settingsfile.h"
 
@@ -84,24 +85,22 @@ std::int32_t CountOf(std::uint8_t code, std::size_t length) {
 }
 
 // Passes every call to the scripted driver and checks the fetches: indexes
-// in order from 0, room within the buffer, and (at the next fetch and at
-// the end) that the text taken from the previous record came from the
-// bytes the driver had put into the buffer, before their first zero byte.
+// in order from 0, room within the buffer, and (CheckText) that the text
+// taken from the last record came from the bytes the driver had put into
+// the buffer, before their first zero byte.
 class CheckingDriver : public ScannerDriver {
  public:
   explicit CheckingDriver(FakeScannerDriver& fake) : fake_(fake) {}
 
-  // The run whose barcodes are checked.
-  void Watch(const MainLocal& loc) { loc_ = &loc; }
-
-  void CheckLastBarcode() const {
-    if (!fetched_ || !loc_) return;
+  // Checks `barcode`, the text the scanner link made of the last record.
+  void CheckText(std::string_view barcode) const {
+    FUZZ_CHECK(fetched_);
     const std::size_t before = fake_.model == FakeScannerDriver::Model::CS2000 ? 1 : 2;
     const std::string_view delivered(lastBuffer_, sizeof lastBuffer_);
     const std::size_t zero = delivered.find('\0');
     const std::string_view record = delivered.substr(0, zero);
     const std::string_view source = record.size() > before ? record.substr(before) : std::string_view();
-    const std::string_view text = Clip(loc_->barcode.View());
+    const std::string_view text = Clip(barcode);
     FUZZ_CHECK(text.size() <= source.size());
     FUZZ_CHECK(source.substr(0, text.size()) == text);
   }
@@ -130,7 +129,6 @@ class CheckingDriver : public ScannerDriver {
 
  private:
   void BeforeFetch(std::int32_t index, std::int32_t maxLength) {
-    CheckLastBarcode();
     FUZZ_CHECK(index == nextIndex_);
     FUZZ_CHECK(maxLength > 0 && static_cast<std::size_t>(maxLength) <= kBufferSize);
     ++nextIndex_;
@@ -141,7 +139,6 @@ class CheckingDriver : public ScannerDriver {
   }
 
   FakeScannerDriver& fake_;
-  const MainLocal* loc_ = nullptr;
   std::int32_t nextIndex_ = 0;
   bool fetched_ = false;
   char lastBuffer_[kBufferSize] = {};
@@ -254,16 +251,14 @@ Outcome Convert(const Script& script, bool withFileFault) {
   SettingsFile settings(store);
   ScanServices services{settings, driver, window, files, CommandLine::FromLine("scan.exe")};
   ScanRun run(services);
-  driver.Watch(run.loc);
   run.loc.device = script.cs2000 ? "CS2000" : "CS1504";
   run.loc.port = 1;
-  run.loc.silent = script.silent ? 1 : 0;
+  run.loc.silent = script.silent;
   run.glo.exportfile = kExportName;
-  run.loc.result = static_cast<std::int32_t>(script.records.size());
   if (withFileFault) InjectFileFault(script, files);
 
-  FUZZ_CHECK(ConvertBarcodes(run) == 0);
-  driver.CheckLastBarcode();
+  const ConversionResult conversion = ConvertBarcodes(run, static_cast<std::int32_t>(script.records.size()));
+  FUZZ_CHECK(conversion.code == 0);
   FUZZ_CHECK(!run.exportFile.IsOpen());
   FUZZ_CHECK(files.OpenHandles() == 0);
 
@@ -271,8 +266,28 @@ Outcome Convert(const Script& script, bool withFileFault) {
   out.exportBytes = files.Contents(kExportName);
   out.errorBytes = files.Contents(kErrorFileName);
   out.messages = window.MessageTexts();
-  out.articles = static_cast<std::size_t>(run.loc.artikelen);
+  out.articles = static_cast<std::size_t>(conversion.articles);
   return out;
+}
+
+// Fetches every record of the script through the scanner link, as the
+// conversion does, and checks each text against the bytes delivered.
+void CheckFetches(const Script& script) {
+  FakeOsFile files;
+  FakeScannerDriver fake;
+  ScriptDriver(script, fake);
+  CheckingDriver driver(fake);
+  FakeScanWindow window;
+  NoProfileStore store;
+  SettingsFile settings(store);
+  ScanServices services{settings, driver, window, files, CommandLine::FromLine("scan.exe"),
+                        [](const std::string&) { return false; }};
+  ScanRun run(services);
+  run.loc.device = script.cs2000 ? "CS2000" : "CS1504";
+  for (std::size_t i = 0; i < script.records.size(); ++i) {
+    const BarcodeRecord record = FetchBarcode(run, static_cast<std::int32_t>(i));
+    driver.CheckText(record.text.View());
+  }
 }
 
 // A faulty export file may lose lines, each one reported, and when its last
@@ -294,6 +309,7 @@ void CheckAgainstFaultFree(const Outcome& faulty, const Outcome& clean) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Script script = ReadScript(data, size);
+  CheckFetches(script);
   const Outcome clean = Convert(script, false);
 
   FUZZ_CHECK(clean.articles <= script.records.size());

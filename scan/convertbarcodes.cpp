@@ -1,5 +1,5 @@
 // Conversion of the barcode stream into export lines. Lines are composed in
-// the fixed-width fields of the run, so a record costs no allocation.
+// fixed-width fields, so a record costs no allocation.
 #include "convertbarcodes.h"
 
 #include <string>
@@ -11,72 +11,69 @@ namespace {
 // The quantity of a pending article never has more than five digits.
 constexpr std::uint8_t kMaxDigits = 5;
 
-void AppendLine(ScanRun& run) {
-  if (const int c = run.exportFile.Add(run.regel.View()); c != 0) {
+void AppendLine(ScanRun& run, const FixedText<kRegelWidth>& regel) {
+  if (const int c = run.exportFile.Add(regel.View()); c != 0) {
     run.exportIncomplete = true;
-    run.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + run.regel.ClippedString());
+    run.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + regel.ClippedString());
   }
 }
 
 // Writes the pending article's line (a blank article has none) and forgets
 // its quantity.
-void ClosePendingArticle(ScanRun& run) {
-  MainLocal& loc = run.loc;
-  ComposeArticleLine(run);
-  if (loc.cijfers > 0) {
-    loc.aantal.Blank();
-    loc.cijfers = 0;
+void ClosePendingArticle(ScanRun& run, PendingArticle& pending) {
+  const FixedText<kRegelWidth> regel = ComposeArticleLine(pending);
+  if (pending.cijfers > 0) {
+    pending.aantal.Blank();
+    pending.cijfers = 0;
   }
-  if (!loc.artikel15.IsBlank()) AppendLine(run);
+  if (!pending.artikel15.IsBlank()) AppendLine(run, regel);
 }
 
-void HandleArticleRecord(ScanRun& run) {
-  MainLocal& loc = run.loc;
-  ClosePendingArticle(run);
-  loc.artikel = loc.barcode;
+void HandleArticleRecord(ScanRun& run, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
+  ClosePendingArticle(run, pending);
+  pending.artikel = barcode;
   // A CR or LF in a barcode (Code 128, full-ASCII Code 39, or frame bytes
   // pulled in by an oversized byte count) would split the article's line in
   // two and forge a line of the export file: it is written as a blank.
   // Every other byte is data and stays as scanned.
-  loc.artikel.Replace('\r', ' ');
-  loc.artikel.Replace('\n', ' ');
-  loc.artikel15 = loc.artikel;
-  ++loc.artikelen;
+  pending.artikel.Replace('\r', ' ');
+  pending.artikel.Replace('\n', ' ');
+  pending.artikel15 = pending.artikel;
+  ++pending.artikelen;
 }
 
 // The pending quantity's digits, without leading and trailing blanks,
 // followed by `d`.
-void AppendDigit(MainLocal& loc, char d) {
+void AppendDigit(PendingArticle& pending, char d) {
   char digits[kMaxDigits + 1];
-  const std::string_view kept = loc.aantal.Trimmed();
+  const std::string_view kept = pending.aantal.Trimmed();
   std::size_t n = 0;
   for (; n < kept.size() && n < kMaxDigits; ++n) digits[n] = kept[n];
   digits[n++] = d;
-  loc.aantal = std::string_view(digits, n);
+  pending.aantal = std::string_view(digits, n);
 }
 
-void HandleQuantityRecord(ScanRun& run) {
-  MainLocal& loc = run.loc;
-  if (loc.artikelen == 0) {
+void HandleQuantityRecord(ScanRun& run, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
+  if (pending.artikelen == 0) {
     run.ReportError(msg::kFirstIsQuantity);
     return;
   }
-  const char d = loc.barcode.At(2);
+  const char d = barcode.At(2);
   // The counter stops at its top instead of wrapping, so any number of
   // further digits leaves a capped quantity capped.
-  if (loc.cijfers < 255) ++loc.cijfers;
-  if (loc.cijfers == 1) {
+  if (pending.cijfers < 255) ++pending.cijfers;
+  if (pending.cijfers == 1) {
     if (d == '0') {
-      --loc.cijfers;  // a leading zero does not count
+      --pending.cijfers;  // a leading zero does not count
     } else {
-      loc.aantal = std::string_view(&d, 1);
+      pending.aantal = std::string_view(&d, 1);
     }
-  } else if (loc.cijfers <= kMaxDigits) {
-    AppendDigit(loc, d);
-  } else if (loc.cijfers == kMaxDigits + 1) {
-    run.ReportError(std::string(msg::kQuantityCapped) + std::string(loc.artikel15.View()) +
-                    msg::kQuantityCappedAantal + std::string(loc.aantal.View()));
-    loc.aantal = "99999";
+  } else if (pending.cijfers <= kMaxDigits) {
+    AppendDigit(pending, d);
+  } else if (pending.cijfers == kMaxDigits + 1) {
+    run.ReportError(std::string(msg::kQuantityCapped) + std::string(pending.artikel15.View()) +
+                    msg::kQuantityCappedAantal + std::string(pending.aantal.View()));
+    pending.aantal = "99999";
   }
 }
 
@@ -84,66 +81,66 @@ void HandleQuantityRecord(ScanRun& run) {
 // byte third is an article code that happens to start with AA (AAX1234567),
 // and a letter must never become part of a quantity. "AA" alone keeps its
 // old meaning: a digit that is a blank.
-bool IsQuantityRecord(const MainLocal& loc) {
-  if (loc.barcode.At(0) != 'A' || loc.barcode.At(1) != 'A') return false;
-  const char d = loc.barcode.At(2);
-  return (d >= '0' && d <= '9') || loc.barcode.Length() == 2;
+bool IsQuantityRecord(const FixedText<kBufferSize>& barcode) {
+  if (barcode.At(0) != 'A' || barcode.At(1) != 'A') return false;
+  const char d = barcode.At(2);
+  return (d >= '0' && d <= '9') || barcode.Length() == 2;
 }
 
 // A record the driver did not deliver cannot be written; the clerk must
 // hear of it before the scanner is erased.
-void ReportUndelivered(ScanRun& run, std::int32_t index, std::int32_t n) {
+void ReportUndelivered(ScanRun& run, std::int32_t index, std::int32_t count, std::int32_t n) {
   run.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
-                  NumberText(run.loc.result) + msg::kBarcodeNotReadEnd + NumberText(n));
+                  NumberText(count) + msg::kBarcodeNotReadEnd + NumberText(n));
 }
 
 }  // namespace
 
-void ComposeArticleLine(ScanRun& run) {
-  const MainLocal& loc = run.loc;
-  const FixedText<10> quantity = FixedText<10>(loc.aantal.View()).RightJustified();
-  FixedText<kRegelWidth>& regel = run.regel;
-  regel.Blank();
-  const std::size_t length = loc.artikel.Length();
+FixedText<kRegelWidth> ComposeArticleLine(const PendingArticle& pending) {
+  const FixedText<10> quantity = FixedText<10>(pending.aantal.View()).RightJustified();
+  FixedText<kRegelWidth> regel;
+  const std::size_t length = pending.artikel.Length();
   if (length <= 15) {
-    regel.Put(0, loc.artikel15.View());
-    if (loc.cijfers > 0) regel.Put(15, quantity.View());
+    regel.Put(0, pending.artikel15.View());
+    if (pending.cijfers > 0) regel.Put(15, quantity.View());
   } else {
-    regel.Put(0, loc.artikel.Clipped());
-    if (loc.cijfers > 0) {
+    regel.Put(0, pending.artikel.Clipped());
+    if (pending.cijfers > 0) {
       regel.Put(length, ";");
       regel.Put(length + 1, quantity.View());
     } else {
       regel.Put(length, "; 1");
     }
   }
+  return regel;
 }
 
-std::int32_t ConvertBarcodes(ScanRun& run) {
-  MainLocal& loc = run.loc;
-  loc.aantal.Blank();
-  loc.cijfers = 0;
-  if (loc.result <= 0) return 0;
+ConversionResult ConvertBarcodes(ScanRun& run, std::int32_t count) {
+  ConversionResult result;
+  if (count <= 0) return result;
 
   if (const int c = run.exportFile.Open(kReadWriteDenyWrite); c != 0) {
     run.exportIncomplete = true;
     run.ReportError(msg::kExportNotOpened + NumberText(c));
-    return -9;
+    result.code = -9;
+    return result;
   }
 
-  for (std::int32_t index = 0; index < loc.result; ++index) {
-    const std::int32_t n = FetchBarcode(run, index);
-    if (n <= 0) {  // not delivered: skipped, the pending article stays
-      ReportUndelivered(run, index, n);
+  PendingArticle pending;
+  for (std::int32_t index = 0; index < count; ++index) {
+    const BarcodeRecord record = FetchBarcode(run, index);
+    if (record.count <= 0) {  // not delivered: skipped, the pending article stays
+      ReportUndelivered(run, index, count, record.count);
       continue;
     }
-    if (IsQuantityRecord(loc)) {
-      HandleQuantityRecord(run);
+    if (IsQuantityRecord(record.text)) {
+      HandleQuantityRecord(run, pending, record.text);
     } else {
-      HandleArticleRecord(run);
+      HandleArticleRecord(run, pending, record.text);
     }
   }
-  ClosePendingArticle(run);
+  ClosePendingArticle(run, pending);
+  result.articles = pending.artikelen;
 
   // The close writes out the last lines; when that fails they are not in
   // the file, and the user must hear of it.
@@ -151,5 +148,5 @@ std::int32_t ConvertBarcodes(ScanRun& run) {
     run.exportIncomplete = true;
     run.ReportError(msg::kExportNotSaved + NumberText(c));
   }
-  return 0;
+  return result;
 }

@@ -1,32 +1,35 @@
-// The data of one scan run: Main's local data (`loc`), the program's
-// globals (`glo`) and the two file records. Every routine of the run
-// (start, phases, scanner link, conversion) works on these fields directly.
+// The data of one scan run that outlives a single step: Main's local data
+// (`loc`) and the program's globals (`glo`). Each step of the run takes
+// what it needs as arguments and returns what it produced; only the
+// settings, the phase, whether the error file is made, and the result that
+// becomes LastError live here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fixedtext.h"
 
-// Size of the buffer a driver record is fetched into.
-constexpr std::size_t kBufferSize = 150;
+// The phases of a run, in the order the timer drives them. The value is
+// what the progress bar shows (range 0 to 5).
+enum class Phase : std::uint8_t {
+  Done = 0,         // after "Gereed": later timer events do nothing
+  OpenLink = 1,     // "Bezig met fase 1 van 4": open the link, probing the ports
+  ReadCount = 2,    // "Bezig met fase 2 van 4": read the number of barcodes
+  Convert = 3,      // "Bezig met fase 3 van 4": fetch the records, write the export file
+  ResetLink = 4,    // "Bezig met fase 4 van 4": reset the port
+  Finish = 5,       // "Gereed": close the window
+};
 
 // Main's local data; each field carries the value it holds before its first use.
 struct MainLocal {
-  std::uint8_t fase = 0;          // LOC:FASE: 1 to 5 while running, 0 after "Gereed"; shown by the bar
-  std::uint8_t window = 0;        // LOC:WINDOW: setting Window; non-zero shows COMWINDOW
-  std::uint8_t silent = 0;        // LOC:SILENT: setting Silent; non-zero sends reports to the error file
-  std::uint8_t erropen = 0;       // LOC:ERROPEN: 1 once the error file is made afresh in this run
+  Phase fase = Phase::Done;       // LOC:FASE: the phase the next timer event runs
+  bool window = false;            // LOC:WINDOW: setting Window; shows COMWINDOW
+  bool silent = false;            // LOC:SILENT: setting Silent; sends reports to the error file
+  bool erropen = false;           // LOC:ERROPEN: the error file was made afresh in this run
   FixedText<6> device;            // LOC:DEVICE: scanner model code, upper-cased
   std::int32_t port = 0;          // LOC:PORT: serial port counted from 1
-  std::int32_t teller = 0;        // LOC:TELLER: port index during the port probe
   std::int32_t result = 0;        // LOC:RESULT: read result; written as LastError at the end
-  char buffer[kBufferSize] = {};  // LOC:BUFFER: one record as the driver delivers it
-  FixedText<150> barcode;         // LOC:BARCODE: text of the record last fetched
-  FixedText<32> artikel;          // LOC:ARTIKEL: pending article, first 32 characters
-  FixedText<15> artikel15;        // LOC:ARTIKEL15: pending article, first 15 characters
-  FixedText<5> aantal;            // LOC:AANTAL: quantity digits of the pending article, left-aligned
-  std::uint8_t cijfers = 0;       // LOC:CIJFERS: quantity digits counted for the pending article
-  std::int32_t artikelen = 0;     // LOC:ARTIKELEN: article records met so far
 };
 
 // The program's globals.

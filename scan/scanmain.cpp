@@ -1,6 +1,7 @@
 // Main of scan: start, delete run, phase machine, end.
 #include "scanmain.h"
 
+#include <cstdint>
 #include <string>
 
 #include "convertbarcodes.h"
@@ -24,8 +25,8 @@ class MainProcedure : public TimerHandler {
     const StartOutcome outcome = Start();
     if (outcome == StartOutcome::Left) return;
     if (outcome == StartOutcome::RunWindow) {
-      run_.loc.fase = 1;
-      run_.window.Run(run_.loc.window != 0, *this);
+      run_.loc.fase = Phase::OpenLink;
+      run_.window.Run(run_.loc.window, *this);
     }
     End();
   }
@@ -67,41 +68,45 @@ class MainProcedure : public TimerHandler {
     phaseRunning_ = false;
   }
 
+  // Each phase does its step and names the phase that follows it. A read
+  // that finds no barcodes still goes through the conversion (which has
+  // nothing to do) and the port reset; a read error goes straight to the end.
   void RunPhase() {
     MainLocal& loc = run_.loc;
     switch (loc.fase) {
-      case 1:
+      case Phase::OpenLink:
         ShowPhase("Bezig met fase 1 van 4");
-        loc.fase = InitScanner(run_) == 0 ? 2 : 5;
+        loc.fase = InitScanner(run_) == 0 ? Phase::ReadCount : Phase::Finish;
         break;
-      case 2:
+      case Phase::ReadCount:
         ShowPhase("Bezig met fase 2 van 4");
-        loc.fase = ReadScanner(run_) == 0 ? 3 : 5;
+        loc.result = ReadScanner(run_);
+        loc.fase = loc.result >= 0 ? Phase::Convert : Phase::Finish;
         break;
-      case 3:
+      case Phase::Convert:
         ShowPhase("Bezig met fase 3 van 4");
-        ConvertBarcodes(run_);
-        loc.fase = 4;
+        ConvertBarcodes(run_, loc.result);
+        loc.fase = Phase::ResetLink;
         break;
-      case 4:
+      case Phase::ResetLink:
         ShowPhase("Bezig met fase 4 van 4");
         ResetPort(run_);
-        loc.fase = 5;
+        loc.fase = Phase::Finish;
         break;
-      case 5:
+      case Phase::Finish:
         ShowPhase("Gereed");
-        loc.fase = 0;
+        loc.fase = Phase::Done;
         run_.window.RequestClose();
         break;
-      default:
-        break;  // 0: the run is done; later ticks do nothing
+      case Phase::Done:
+        break;  // the run is done; later ticks do nothing
     }
   }
 
   // The new text and the bar are on screen before the phase's work starts.
   void ShowPhase(const char* prompt) {
     run_.window.SetPrompt(prompt);
-    run_.window.Redraw(run_.loc.fase);
+    run_.window.Redraw(static_cast<std::uint8_t>(run_.loc.fase));
   }
 
   // LastError tells the consuming application whether it may book the

@@ -26,10 +26,10 @@ std::int32_t InitPort(ScanRun& run, Model model, std::int32_t portIndex) {
 // Tries COM16 down to COM1; the first that answers becomes loc.port and
 // the setting Port. Returns true when one answered.
 bool ProbePorts(ScanRun& run, Model model) {
-  for (run.loc.teller = 15; run.loc.teller >= 0; --run.loc.teller) {
-    run.window.SetPrompt("Checking COM-port: " + NumberText(run.loc.teller + 1));
-    if (InitPort(run, model, run.loc.teller) == 0) {
-      run.loc.port = run.loc.teller + 1;
+  for (std::int32_t teller = 15; teller >= 0; --teller) {  // TELLER: the port index tried
+    run.window.SetPrompt("Checking COM-port: " + NumberText(teller + 1));
+    if (InitPort(run, model, teller) == 0) {
+      run.loc.port = teller + 1;
       WritePort(run.settings, run.loc.port);
       return true;
     }
@@ -71,24 +71,24 @@ std::int32_t InitScanner(ScanRun& run) {
 std::int32_t ReadScanner(ScanRun& run) {
   const Model model = ModelOf(run.loc);
   if (model == Model::Unknown) return -9;  // not reached: InitScanner has refused the model
-  run.loc.result = model == Model::CS2000 ? run.driver.cspReadData() : run.driver.csp2ReadData();
-  if (run.loc.result > 0) return 0;
-  if (const char* text = ReadMessage(run.loc.result)) run.ReportError(text);
-  return run.loc.result;
+  const std::int32_t count = model == Model::CS2000 ? run.driver.cspReadData() : run.driver.csp2ReadData();
+  if (count <= 0) {
+    if (const char* text = ReadMessage(count)) run.ReportError(text);
+  }
+  return count;
 }
 
-std::int32_t FetchBarcode(ScanRun& run, std::int32_t index) {
-  MainLocal& loc = run.loc;
-  const Model model = ModelOf(loc);
-  if (model == Model::Unknown) return -9;  // not reached: InitScanner has refused the model
-  // The whole buffer is emptied, so a record that comes without its zero
+BarcodeRecord FetchBarcode(ScanRun& run, std::int32_t index) {
+  const Model model = ModelOf(run.loc);
+  if (model == Model::Unknown) return {-9, {}};  // not reached: InitScanner has refused the model
+  // The whole buffer starts empty, so a record that comes without its zero
   // byte cannot pick up the bytes of an earlier, longer record.
-  std::memset(loc.buffer, 0, sizeof loc.buffer);
-  const std::int32_t n = model == Model::CS2000 ? run.driver.cspGetBarcode(loc.buffer, index, kCS2000MaxLength)
-                                                : run.driver.csp2GetPacket(loc.buffer, index, kCS1504MaxLength);
+  char buffer[kBufferSize] = {};  // BUFFER: one record as the driver delivers it
+  const std::int32_t n = model == Model::CS2000 ? run.driver.cspGetBarcode(buffer, index, kCS2000MaxLength)
+                                                : run.driver.csp2GetPacket(buffer, index, kCS1504MaxLength);
   // The record as text: up to its first zero byte, never past the buffer.
-  const char* end = static_cast<const char*>(std::memchr(loc.buffer, 0, sizeof loc.buffer));
-  std::string_view record(loc.buffer, end ? static_cast<std::size_t>(end - loc.buffer) : sizeof loc.buffer);
+  const char* end = static_cast<const char*>(std::memchr(buffer, 0, sizeof buffer));
+  std::string_view record(buffer, end ? static_cast<std::size_t>(end - buffer) : sizeof buffer);
   // CS2000: 1 byte before the text; CS1504: 2 before and 4 after.
   const std::size_t before = model == Model::CS2000 ? 1 : 2;
   const long long maxText = model == Model::CS2000 ? static_cast<long long>(n) - 1 : static_cast<long long>(n) - 6;
@@ -96,8 +96,7 @@ std::int32_t FetchBarcode(ScanRun& run, std::int32_t index) {
   // A negative maximum (a record shorter than its frame) takes what there is.
   if (maxText >= 0 && static_cast<unsigned long long>(maxText) < text.size())
     text = text.substr(0, static_cast<std::size_t>(maxText));
-  loc.barcode = text;
-  return n;
+  return {n, text};
 }
 
 std::int32_t ClearScanner(ScanRun& run) {

@@ -10,7 +10,7 @@ ScanRun::ScanRun(const ScanServices& services)
       commandLine(services.commandLine) {}
 
 void ScanRun::ReportError(std::string_view message) {
-  if (loc.silent != 0 && AppendToErrorFile(message)) return;
+  if (loc.silent && AppendToErrorFile(message)) return;
   window.ShowMessage(message, msg::kScanCaption, MessageIcon::Warning);
 }
 
@@ -19,9 +19,9 @@ void ScanRun::ReportError(std::string_view message) {
 // is written out and the file closed again, so a full disk or a refused
 // write is known at once. Returns true when the line is in the file.
 bool ScanRun::AppendToErrorFile(std::string_view message) {
-  if (loc.erropen == 0) {
+  if (!loc.erropen) {
     if (errorFile.Create() != 0) return false;
-    loc.erropen = 1;
+    loc.erropen = true;
   }
   if (errorFile.Open(kReadWriteDenyWrite) != 0) return false;
   errregel = message;

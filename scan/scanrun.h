@@ -1,7 +1,7 @@
-// ScanRun: one run of scan with everything its routines work on: Main's
-// local data, the globals, the export and error files with their records,
-// and the services reached through interfaces. ReportError lives here
-// because every routine of the run reports through it.
+// ScanRun: one run of scan with what outlives a single step: Main's local
+// data, the globals, the export and error files (with the error file's
+// record), and the services reached through interfaces. ReportError lives
+// here because every step of the run reports through it.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,6 @@ struct ScanRun {
 
   MainLocal loc;
   ScanGlobals glo;
-  FixedText<kRegelWidth> regel;        // REGEL: the export file's record
   FixedText<kErrRegelWidth> errregel;  // ERRREGEL: the error file's record
   TextFile exportFile;                 // named by glo.exportfile
   TextFile errorFile;                  // "Scan_error.txt"

@@ -6,8 +6,8 @@ void ReadSettings(SettingsFile& settings, MainLocal& loc) {
   loc.port = 1;
   settings.ReadInto(kScannerSection, "Device", loc.device);
   settings.ReadInto(kScannerSection, "Port", loc.port);
-  loc.window = SettingFlag(settings.Read(kScannerSection, "Window"));
-  loc.silent = SettingFlag(settings.Read(kScannerSection, "Silent"));
+  loc.window = SettingFlag(settings.Read(kScannerSection, "Window")) != 0;
+  loc.silent = SettingFlag(settings.Read(kScannerSection, "Silent")) != 0;
   loc.device.ToUpper();
 }
 

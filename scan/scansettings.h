@@ -18,8 +18,8 @@ inline constexpr const char* kDefaultExportFile = "DOWNLOAD.TXT";
 inline constexpr const char* kDeleteSwitch = "/DELETE";
 
 // Sets loc.device to "CS1504" and loc.port to 1, then reads Device and Port
-// (an absent key keeps that default), Window and Silent (absent or empty:
-// 0), and upper-cases loc.device.
+// (an absent key keeps that default), Window and Silent (yes when their
+// SettingFlag is not 0; absent or empty: no), and upper-cases loc.device.
 void ReadSettings(SettingsFile& settings, MainLocal& loc);
 
 // A Window or Silent value as the program keeps it: the whole number's

@@ -74,7 +74,7 @@ void Main::MeasureLine() {
   loc.lengte = static_cast<std::int32_t>(loc.regel.Length());
   window_.FocusLine();
   if (loc.lengte > 0) {
-    loc.eerste = 0;
+    loc.eerste = false;
     loc.laatste = clock_.Ticks();
   }
 }
@@ -109,7 +109,7 @@ void Main::AddRecord(const FixedText<kRecordWidth>& regel) {
 // write keeps that record and all after it for the next try, and says so in
 // the window; once all are written the window shows its instructions again.
 void Main::WriteKeptRecords() {
-  if (loc.geopend != 1) return;  // OpenExportFile has shown why
+  if (!loc.geopend) return;  // OpenExportFile has shown why
   if (const int code = program_.WriteUnwritten(); code != 0) {
     ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotSaved, code));
     return;
@@ -137,12 +137,12 @@ void Main::ShowProblem(const std::string& text) {
 // Makes (or empties) and opens the export file before the first record of
 // the run; after a failure, every later record and timer tick tries again.
 void Main::OpenExportFile() {
-  if (loc.geopend == 1) return;
+  if (loc.geopend) return;
   program_.glo.bestand = program_.parameter1;
   if (program_.glo.bestand.IsBlank()) program_.glo.bestand = kDefaultExportFile;
   const int code = CreateAndOpen(program_.bcf);
   if (code == 0) {
-    loc.geopend = 1;
+    loc.geopend = true;
     return;
   }
   ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotOpened, code));
@@ -150,7 +150,7 @@ void Main::OpenExportFile() {
 
 void Main::InactivityTest() {
   RetryKeptRecords();
-  std::int64_t limit = loc.eerste == 1 ? kWaitBeforeFirstLine : kWaitWhileReceiving;
+  std::int64_t limit = loc.eerste ? kWaitBeforeFirstLine : kWaitWhileReceiving;
   if (clock_.Ticks() - loc.laatste > limit) CloseWindow();
 }
 
@@ -160,7 +160,7 @@ void Main::InactivityTest() {
 // keeps the lines buffered and shows like any refused write; the next tick,
 // record or the close tries again.
 void Main::WriteOutWhenPaused() {
-  if (loc.geopend != 1 || !program_.unwritten.empty() || program_.bcf.BufferedLines() == 0) return;
+  if (!loc.geopend || !program_.unwritten.empty() || program_.bcf.BufferedLines() == 0) return;
   if (clock_.Ticks() - loc.laatste < kPauseBeforeWriteOut) return;
   const int code = program_.bcf.WriteOut();
   ShowProblem(code == 0 ? std::string() : ExportFileMessage(program_.glo.bestand, msg::kNotSaved, code));

@@ -32,9 +32,9 @@ struct LocalData {
   std::int32_t lengte = 0;    // LOC:LENGTE: length of regel without trailing blanks
   FixedText<24> code;         // LOC:CODE: pending article code, not yet written
   FixedText<3> stuks;         // LOC:STUKS: quantity for the pending record
-  std::uint8_t eerste = 1;    // LOC:EERSTE: 1 until the first non-blank line
+  bool eerste = true;         // LOC:EERSTE: no non-blank line has come yet
   std::int64_t laatste = 0;   // LOC:LAATSTE: reference time of the inactivity limits (Clock ticks)
-  std::uint8_t geopend = 0;   // LOC:GEOPEND: 1 once the export file is open
+  bool geopend = false;       // LOC:GEOPEND: the export file is open
 };
 
 class Main {

@@ -29,12 +29,14 @@ class ConvertTest : public ScanTest {
         driver.AddBarcode(stream[i]);
       }
     }
-    Run().loc.result = static_cast<std::int32_t>(stream.size());
-    result = ConvertBarcodes(Run());
+    const ConversionResult conversion = ConvertBarcodes(Run(), static_cast<std::int32_t>(stream.size()));
+    result = conversion.code;
+    articles = conversion.articles;
     return Lines(ExportFile());
   }
 
   std::int32_t result = 99;
+  std::int32_t articles = -1;
 };
 
 std::vector<std::string> Repeat(std::vector<std::string> start, const std::string& record, int times) {
@@ -160,8 +162,9 @@ TEST_F(ConvertTest, UndeliveredRecordsAreReportedWithTheirNumberAndResult) {
   for (const char* text : {"11111111", "AA4", "UNDELIVERED", "AA5", "LOST", "ART2"}) driver.AddBarcode(text);
   driver.skipped.insert(2);
   driver.countOverride[4] = -5;
-  Run().loc.result = 6;
-  EXPECT_EQ(ConvertBarcodes(Run()), 0);
+  const ConversionResult conversion = ConvertBarcodes(Run(), 6);
+  EXPECT_EQ(conversion.code, 0);
+  EXPECT_EQ(conversion.articles, 2);
   EXPECT_EQ(Lines(ExportFile()), (std::vector<std::string>{"11111111" + Spaces(15) + "45", "ART2"}));
   EXPECT_EQ(window.MessageTexts(), (std::vector<std::string>{"Barcode 3 van 6 kon niet worden gelezen. Fout: 0",
                                                              "Barcode 5 van 6 kon niet worden gelezen. Fout: -5"}));
@@ -193,8 +196,7 @@ TEST_F(ConvertTest, LineBreaksInsideABarcodeAreWrittenAsBlanks) {
     files.SetFile("DOWNLOAD.TXT", "");
     Run().loc = MainLocal();
     Run().loc.device = "CS1504";
-    Run().loc.result = 1;
-    ConvertBarcodes(Run());
+    ConvertBarcodes(Run(), 1);
     EXPECT_EQ(Lines(ExportFile()), c.lines);
   }
   EXPECT_TRUE(window.messages.empty());
@@ -204,23 +206,31 @@ TEST_F(ConvertTest, NothingToConvertLeavesTheExportFileUnopened) {
   for (std::int32_t read : {0, -3}) {
     SCOPED_TRACE(read);
     files.FailOpen(5);  // an open would show as a message
-    Run().loc.result = read;
-    Run().loc.aantal = "12";
-    Run().loc.cijfers = 2;
-    EXPECT_EQ(ConvertBarcodes(Run()), 0);
+    driver.AddBarcode("ART1");
+    const ConversionResult conversion = ConvertBarcodes(Run(), read);
+    EXPECT_EQ(conversion.code, 0);
+    EXPECT_EQ(conversion.articles, 0);
     EXPECT_TRUE(window.messages.empty());
     EXPECT_TRUE(driver.calls.empty());
-    EXPECT_TRUE(Run().loc.aantal.IsBlank());
-    EXPECT_EQ(Run().loc.cijfers, 0);
     files.ClearFaults();
   }
+}
+
+// Each conversion starts with no pending article and no quantity: digits
+// scanned at the end of one stream never reach the next stream's article.
+TEST_F(ConvertTest, AConversionStartsWithoutTheQuantityOfAnEarlierOne) {
+  EXPECT_EQ(Convert({"ART1", "AA1", "AA2"}), std::vector<std::string>{"ART1" + Spaces(19) + "12"});
+  driver.records.clear();
+  files.SetFile("DOWNLOAD.TXT", "");
+  EXPECT_EQ(Convert({"ART2", "AA"}), std::vector<std::string>{"ART2"});
+  EXPECT_EQ(articles, 1);
+  EXPECT_TRUE(window.messages.empty());
 }
 
 TEST_F(ConvertTest, ExportFileThatCannotBeOpenedIsReportedAndNothingIsFetched) {
   files.FailOpen(5);
   driver.AddBarcode("ART1");
-  Run().loc.result = 1;
-  EXPECT_EQ(ConvertBarcodes(Run()), -9);
+  EXPECT_EQ(ConvertBarcodes(Run(), 1).code, -9);
   EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden geopend. Fout: 5"});
   EXPECT_TRUE(Run().exportIncomplete);
   EXPECT_TRUE(driver.calls.empty());

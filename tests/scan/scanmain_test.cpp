@@ -347,7 +347,7 @@ TEST_F(MainTest, LastErrorIsTheReadCountOnlyForACompleteExport) {
 
 TEST_F(MainTest, SilentReportIsCutAt255CharactersAndKeepsItsBars) {
   ScanRun& run = Run();
-  run.loc.silent = 1;
+  run.loc.silent = true;
   const std::string longReport = "first|second " + std::string(300, 'x');
   run.ReportError(longReport);
   run.ReportError("next");

@@ -99,25 +99,23 @@ TEST_F(LinkTest, UnknownModelCodeIsRefusedWithoutDriverCalls) {
 TEST_F(LinkTest, ReadResultsAndTheirMessages) {
   struct Case {
     std::int32_t read;
-    std::int32_t returned;
     const char* message;  // nullptr: none
   } cases[] = {
-      {12, 0, nullptr},
-      {5, 0, nullptr},
-      {0, 0, "Geen barcodes in de scanner."},
-      {-1, -1, "Communications error"},
-      {-4, -4, "Invalid command"},
-      {-7, -7, "Command lrc error"},
-      {-8, -8, "Received character error"},
-      {-9, -9, "General error"},
-      {-3, -3, nullptr},
+      {12, nullptr},
+      {5, nullptr},
+      {0, "Geen barcodes in de scanner."},
+      {-1, "Communications error"},
+      {-4, "Invalid command"},
+      {-7, "Command lrc error"},
+      {-8, "Received character error"},
+      {-9, "General error"},
+      {-3, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.read);
     window.messages.clear();
     driver.readResult = c.read;
-    EXPECT_EQ(ReadScanner(Run()), c.returned);
-    EXPECT_EQ(Run().loc.result, c.read);
+    EXPECT_EQ(ReadScanner(Run()), c.read);
     std::vector<std::string> expected;
     if (c.message) expected.push_back(c.message);
     EXPECT_EQ(window.MessageTexts(), expected);
@@ -133,9 +131,10 @@ TEST_F(LinkTest, EachModelUsesItsOwnLibrary) {
   driver.AddBarcode("1234");
   Run().loc.device = "CS2000";
   ASSERT_EQ(InitScanner(Run()), 0);
-  ASSERT_EQ(ReadScanner(Run()), 0);
-  EXPECT_EQ(FetchBarcode(Run(), 0), 5);
-  EXPECT_EQ(Run().loc.barcode, "1234");
+  ASSERT_EQ(ReadScanner(Run()), 1);
+  const BarcodeRecord record = FetchBarcode(Run(), 0);
+  EXPECT_EQ(record.count, 5);
+  EXPECT_EQ(record.text, "1234");
   ClearScanner(Run());
   ResetPort(Run());
   EXPECT_EQ(driver.calls, (std::vector<std::string>{"cspInit(0) = 0", "cspReadData() = 1", "cspGetBarcode(0, 80) = 5",
@@ -143,8 +142,8 @@ TEST_F(LinkTest, EachModelUsesItsOwnLibrary) {
                                                     "cspPowerDown() = 0"}));
 }
 
-// Every case starts from a buffer full of an earlier record's bytes and a
-// barcode field full of "Z", so a read past the record or the buffer shows.
+// Every case comes right after a fetch that filled the whole buffer with
+// "Q", so a read past the record or the buffer shows.
 TEST_F(LinkTest, FetchTakesTheTextOutOfEachRecordLayout) {
   struct Case {
     const char* name;
@@ -172,27 +171,33 @@ TEST_F(LinkTest, FetchTakesTheTextOutOfEachRecordLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     driver.model = c.model;
-    driver.records = {c.record};
+    driver.records = {std::string(kBufferSize, 'Q'), c.record};
     driver.countOverride.clear();
-    if (c.count >= 0) driver.countOverride[0] = c.count;
-    driver.forcedWriteLength = c.forcedWrite;
+    driver.countOverride[0] = static_cast<std::int32_t>(kBufferSize);
+    if (c.count >= 0) driver.countOverride[1] = c.count;
     ScanRun& run = Run();
     run.loc.device = c.model == FakeScannerDriver::Model::CS2000 ? "CS2000" : "CS1504";
-    std::memset(run.loc.buffer, 'Q', sizeof run.loc.buffer);
-    run.loc.barcode = std::string(150, 'Z');
+    driver.forcedWriteLength = static_cast<std::int32_t>(kBufferSize);
+    ASSERT_EQ(FetchBarcode(run, 0).count, static_cast<std::int32_t>(kBufferSize));
+    driver.forcedWriteLength = c.forcedWrite;
 
-    EXPECT_EQ(FetchBarcode(run, 0), c.returned);
-    EXPECT_EQ(run.loc.barcode.ClippedString(), c.text);
+    const BarcodeRecord record = FetchBarcode(run, 1);
+    EXPECT_EQ(record.count, c.returned);
+    EXPECT_EQ(record.text.ClippedString(), c.text);
   }
 }
 
 TEST_F(LinkTest, RecordNotDeliveredGivesNoText) {
   driver.AddBarcode("ABC");
-  driver.skipped = {0};
-  Run().loc.barcode = "OLD";
-  EXPECT_EQ(FetchBarcode(Run(), 0), 0);
-  EXPECT_TRUE(Run().loc.barcode.IsBlank());
-  EXPECT_EQ(FetchBarcode(Run(), 7), 0);  // beyond the records
+  driver.AddBarcode("DEF");
+  driver.skipped = {1};
+  EXPECT_EQ(FetchBarcode(Run(), 0).text, "ABC");
+  const BarcodeRecord skipped = FetchBarcode(Run(), 1);
+  EXPECT_EQ(skipped.count, 0);
+  EXPECT_TRUE(skipped.text.IsBlank());
+  const BarcodeRecord beyond = FetchBarcode(Run(), 7);  // beyond the records
+  EXPECT_EQ(beyond.count, 0);
+  EXPECT_TRUE(beyond.text.IsBlank());
 }
 
 TEST_F(LinkTest, ResetReportsOnlyTheResultThatCounts) {

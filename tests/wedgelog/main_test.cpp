@@ -241,7 +241,7 @@ TEST(WedgelogFile, HeldFileShowsInTheWindowAndKeepsTheRecords) {
     EXPECT_TRUE(run.window.messages.empty());  // no box while the collector types
     EXPECT_EQ(run.window.problem, kHeldText);
     EXPECT_EQ(run.window.lineText, "");        // every line was taken
-    EXPECT_EQ(run.main.Loc().geopend, 0);
+    EXPECT_FALSE(run.main.Loc().geopend);
     EXPECT_EQ(files.Contents(kExport), "held by another program\r\n");
 
     files.HoldByOtherProgram(kExport, false);
@@ -633,7 +633,7 @@ TEST(WedgelogInactivity, ShortLineEndsTheLongWait) {
   FakeOsFile files;
   WedgeRun run(files);
   run.Type("1234");  // dropped, but data has started to flow
-  EXPECT_EQ(run.main.Loc().eerste, 0);
+  EXPECT_FALSE(run.main.Loc().eerste);
   run.clock.Advance(kWaitWhileReceiving + 1);
   run.main.TimerTick();
   EXPECT_EQ(run.window.closeCalls, 1);
@@ -667,7 +667,7 @@ TEST(WedgelogInactivity, AcceptedTextIsMeasuredButNotTaken) {
   EXPECT_EQ(run.window.lineText, "ARTICLE1");  // stays in the field
   EXPECT_EQ(run.main.Loc().regel, "ARTICLE1");
   EXPECT_EQ(run.main.Loc().lengte, 8);
-  EXPECT_EQ(run.main.Loc().eerste, 0);
+  EXPECT_FALSE(run.main.Loc().eerste);
   EXPECT_TRUE(run.main.Loc().code.IsBlank());
   EXPECT_EQ(run.main.Loc().laatste, kStartTicks + 2000);
   EXPECT_GT(run.window.focusLineCalls, 1);
@@ -678,7 +678,7 @@ TEST(WedgelogInactivity, AcceptedTextIsMeasuredButNotTaken) {
   blank.clock.Advance(2000);
   blank.window.lineText = "  ";
   blank.main.LineAccepted();
-  EXPECT_EQ(blank.main.Loc().eerste, 1);
+  EXPECT_TRUE(blank.main.Loc().eerste);
   EXPECT_EQ(blank.main.Loc().laatste, kStartTicks);
 }
 
@@ -740,8 +740,8 @@ TEST(WedgelogWindow, StartValues) {
   // The inactivity limits in the clock's hundredths: 10 minutes, 6 seconds.
   EXPECT_EQ(kWaitBeforeFirstLine, 60000);
   EXPECT_EQ(kWaitWhileReceiving, 600);
-  EXPECT_EQ(loc.eerste, 1);
-  EXPECT_EQ(loc.geopend, 0);
+  EXPECT_TRUE(loc.eerste);
+  EXPECT_FALSE(loc.geopend);
   EXPECT_TRUE(loc.regel.IsBlank());
   EXPECT_TRUE(loc.code.IsBlank());
   EXPECT_TRUE(loc.stuks.IsBlank());
@@ -782,7 +782,7 @@ TEST(WedgelogWindow, TwoRunsInOneProcessShareNothing) {
               "Kan bestand: first.txt Niet opslaan!|Fout (2): File Not Found|Aantal niet opgeslagen regels: 1");
   }
   WedgeRun second(files, "second.txt");
-  EXPECT_EQ(second.main.Loc().eerste, 1);
+  EXPECT_TRUE(second.main.Loc().eerste);
   EXPECT_TRUE(second.main.Loc().stuks.IsBlank());
   second.TypeAll({"ARTICLE3", "3"});
   second.End();
