@@ -280,8 +280,7 @@ void CheckFetches(const Script& script) {
   FakeScanWindow window;
   NoProfileStore store;
   SettingsFile settings(store);
-  ScanServices services{settings, driver, window, files, CommandLine::FromLine("scan.exe"),
-                        [](const std::string&) { return false; }};
+  ScanServices services{settings, driver, window, files, CommandLine::FromLine("scan.exe")};
   ScanRun run(services);
   run.loc.device = script.cs2000 ? "CS2000" : "CS1504";
   for (std::size_t i = 0; i < script.records.size(); ++i) {
