@@ -50,18 +50,20 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 
 // --- scan's conversion ---
 
-// A CS1504 that answers every fetch from records laid out in memory.
+// A CS1504 that answers every fetch from four records laid out in memory,
+// record i being record i mod 4: the driver's own cost stays out of the
+// conversion's time (a driver that stored a million records would stream
+// them through the cache on every run).
 class MinimalDriver : public ScannerDriver {
  public:
   MinimalDriver() {
-    // Per four records: an EAN-13 article with a two-digit quantity, and a
-    // 23-character shelf code without one (the two line forms).
+    // An EAN-13 article with a two-digit quantity, and a 23-character shelf
+    // code without one (the two line forms).
     const char* cycle[] = {"8710400011668", "AA1", "AA2", "INT-00482-SHELF07-BLUE1"};
-    for (std::int32_t i = 0; i < kRecords; ++i)
-      records_.push_back(std::string("\x01\x16") + cycle[i % 4] + "\x08\x1E\x0A\x18");
+    for (std::size_t i = 0; i < 4; ++i) records_[i] = std::string("\x01\x16") + cycle[i] + "\x08\x1E\x0A\x18";
   }
   std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) override {
-    const std::string& r = records_[static_cast<std::size_t>(index)];
+    const std::string& r = records_[static_cast<std::size_t>(index) % 4];
     std::size_t n = r.size() < static_cast<std::size_t>(maxLength) ? r.size() : static_cast<std::size_t>(maxLength);
     std::memcpy(buffer, r.data(), n);
     if (n < static_cast<std::size_t>(maxLength)) buffer[n] = '\0';
@@ -79,7 +81,7 @@ class MinimalDriver : public ScannerDriver {
   std::int32_t csp2Restore() override { return 0; }
 
  private:
-  std::vector<std::string> records_;
+  std::string records_[4];
 };
 
 // A hidden window that counts the messages it would show.

@@ -21,12 +21,11 @@ void AppendLine(ScanRun& run, const FixedText<kRegelWidth>& regel) {
 // Writes the pending article's line (a blank article has none) and forgets
 // its quantity.
 void ClosePendingArticle(ScanRun& run, PendingArticle& pending) {
-  const FixedText<kRegelWidth> regel = ComposeArticleLine(pending);
+  if (!pending.artikel15.IsBlank()) AppendLine(run, ComposeArticleLine(pending));
   if (pending.cijfers > 0) {
     pending.aantal.Blank();
     pending.cijfers = 0;
   }
-  if (!pending.artikel15.IsBlank()) AppendLine(run, regel);
 }
 
 void HandleArticleRecord(ScanRun& run, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
@@ -97,17 +96,17 @@ void ReportUndelivered(ScanRun& run, std::int32_t index, std::int32_t count, std
 }  // namespace
 
 FixedText<kRegelWidth> ComposeArticleLine(const PendingArticle& pending) {
-  const FixedText<10> quantity = FixedText<10>(pending.aantal.View()).RightJustified();
+  constexpr std::size_t kQuantityWidth = 10;  // the quantity stands right-aligned in 10 characters
   FixedText<kRegelWidth> regel;
   const std::size_t length = pending.artikel.Length();
   if (length <= 15) {
     regel.Put(0, pending.artikel15.View());
-    if (pending.cijfers > 0) regel.Put(15, quantity.View());
+    if (pending.cijfers > 0) regel.PutRight(15, kQuantityWidth, pending.aantal.Clipped());
   } else {
-    regel.Put(0, pending.artikel.Clipped());
+    regel.Put(0, pending.artikel.View());  // its trailing blanks fall on blanks
     if (pending.cijfers > 0) {
       regel.Put(length, ";");
-      regel.Put(length + 1, quantity.View());
+      regel.PutRight(length + 1, kQuantityWidth, pending.aantal.Clipped());
     } else {
       regel.Put(length, "; 1");
     }

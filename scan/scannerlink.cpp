@@ -86,16 +86,17 @@ BarcodeRecord FetchBarcode(ScanRun& run, std::int32_t index) {
   char buffer[kBufferSize] = {};  // BUFFER: one record as the driver delivers it
   const std::int32_t n = model == Model::CS2000 ? run.driver.cspGetBarcode(buffer, index, kCS2000MaxLength)
                                                 : run.driver.csp2GetPacket(buffer, index, kCS1504MaxLength);
-  // The record as text: up to its first zero byte, never past the buffer.
-  const char* end = static_cast<const char*>(std::memchr(buffer, 0, sizeof buffer));
-  std::string_view record(buffer, end ? static_cast<std::size_t>(end - buffer) : sizeof buffer);
-  // CS2000: 1 byte before the text; CS1504: 2 before and 4 after.
+  // CS2000: 1 byte before the text; CS1504: 2 before and 4 after. The
+  // byte count bounds the text; a count below the frame's size (a record
+  // shorter than its frame) bounds nothing and the text takes what there is.
   const std::size_t before = model == Model::CS2000 ? 1 : 2;
   const long long maxText = model == Model::CS2000 ? static_cast<long long>(n) - 1 : static_cast<long long>(n) - 6;
-  std::string_view text = record.size() > before ? record.substr(before) : std::string_view();
-  // A negative maximum (a record shorter than its frame) takes what there is.
-  if (maxText >= 0 && static_cast<unsigned long long>(maxText) < text.size())
-    text = text.substr(0, static_cast<std::size_t>(maxText));
+  std::size_t end = sizeof buffer;
+  if (maxText >= 0 && static_cast<unsigned long long>(maxText) < sizeof buffer - before)
+    end = before + static_cast<std::size_t>(maxText);
+  // The text ends at the record's first zero byte, never past the buffer.
+  if (const void* zero = std::memchr(buffer, 0, end)) end = static_cast<std::size_t>(static_cast<const char*>(zero) - buffer);
+  const std::string_view text = end > before ? std::string_view(buffer + before, end - before) : std::string_view();
   return {n, text};
 }
 

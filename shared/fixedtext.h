@@ -13,8 +13,17 @@
 
 // Length of `text` without its trailing spaces (0x20 only; tabs and zero
 // bytes count as characters).
+// Eight bytes at a time while they are all spaces: a 100-character field
+// holding a 20-character line is then clipped in ten steps, not eighty.
 inline std::size_t ClippedLength(std::string_view text) {
+  constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
   std::size_t n = text.size();
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + n - 8, 8);
+    if (word != kEightSpaces) break;
+    n -= 8;
+  }
   while (n > 0 && text[n - 1] == ' ') --n;
   return n;
 }
@@ -28,6 +37,7 @@ inline bool IsBlank(std::string_view text) { return ClippedLength(text) == 0; }
 // Compares two texts after padding the shorter one with spaces, byte for
 // byte: "AB" equals "AB   ", and case matters.
 inline bool PaddedEqual(std::string_view a, std::string_view b) {
+  if (a.size() == b.size()) return a == b;  // the same padding on both sides
   return Clip(a) == Clip(b);
 }
 
@@ -61,8 +71,18 @@ class FixedText {
   // Pads `value` with spaces to the width, or cuts it there.
   void Assign(std::string_view value) {
     const std::size_t n = value.size() < N ? value.size() : N;
-    if (n > 0) std::memmove(bytes_.data(), value.data(), n);  // the value may be a view of this field
-    std::memset(bytes_.data() + n, ' ', N - n);
+    const auto from = reinterpret_cast<std::uintptr_t>(value.data());
+    const auto self = reinterpret_cast<std::uintptr_t>(bytes_.data());
+    const bool ownBytes = n > 0 && from - self < N;  // unsigned: below the field wraps to large
+    if (ownBytes) {  // a view of this field: move first, then pad the rest
+      std::memmove(bytes_.data(), value.data(), n);
+      std::memset(bytes_.data() + n, ' ', N - n);
+      return;
+    }
+    // Blanking the whole field at its fixed width is a few wide stores;
+    // padding only the variable rest would cost a string instruction.
+    bytes_.fill(' ');
+    if (n > 0) std::memcpy(bytes_.data(), value.data(), n);
   }
 
   // Puts a number in plain decimal, padded like any text.
@@ -93,7 +113,17 @@ class FixedText {
   // Writes `text` into the field from 0-based `index` on, cut at the width;
   // the other characters stay as they are.
   void Put(std::size_t index, std::string_view text) {
-    for (std::size_t i = 0; i < text.size() && index + i < N; ++i) bytes_[index + i] = text[i];
+    if (index >= N) return;
+    const std::size_t n = text.size() < N - index ? text.size() : N - index;
+    if (n > 0) std::memmove(bytes_.data() + index, text.data(), n);
+  }
+
+  // Writes `text` right-aligned in the `width` characters from 0-based
+  // `index` on: its last character lands on index + width - 1. Only the
+  // characters of `text` are written (its last `width` when it is longer).
+  void PutRight(std::size_t index, std::size_t width, std::string_view text) {
+    if (text.size() > width) text.remove_prefix(text.size() - width);
+    Put(index + width - text.size(), text);
   }
 
   // Replaces every `from` byte by `to`.
@@ -105,14 +135,6 @@ class FixedText {
   void ToUpper() {
     for (char& c : bytes_)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-
-  // The text moved to the right end of the field: trailing spaces come first.
-  FixedText RightJustified() const {
-    std::string_view clipped = Clipped();
-    FixedText out;
-    for (std::size_t i = 0; i < clipped.size(); ++i) out.bytes_[N - clipped.size() + i] = clipped[i];
-    return out;
   }
 
   // The text without its leading and trailing spaces.

@@ -5,6 +5,7 @@
 #include "textfile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "fixedtext.h"
@@ -25,12 +26,14 @@ thread_local FileErrorState tlsFileError;
 // Records `code` as the thread's last file error and returns it, so each
 // operation ends with `return SetError(code)`.
 int SetError(int code) {
-  tlsFileError.code = code;
   if (code == kFileOk) {
-    tlsFileError.text.Blank();
+    // Success after success is the common case (each line added): the text
+    // is blank already.
+    if (tlsFileError.code != kFileOk) tlsFileError.text.Blank();
   } else {
     tlsFileError.text = ErrorTextFor(code);
   }
+  tlsFileError.code = code;
   return code;
 }
 
@@ -116,8 +119,8 @@ int TextFile::Open(int accessMode) {
   handle_ = handle;
   bufferPosition_ = length;
   bufferCapacity_ = std::max(kMinBufferSize, 2 * recordWidth_);
-  buffer_.clear();
-  buffer_.reserve(bufferCapacity_);
+  buffer_.assign(bufferCapacity_, '\0');
+  bufferUsed_ = 0;
   bufferedLines_ = 0;
   open_ = true;
   return SetError(kFileOk);
@@ -130,14 +133,16 @@ int TextFile::Add(std::string_view record) {
   const std::size_t lineLength = text.size() + 2;  // the text and CR LF
   // A line goes into the buffer whole, so a failed write-out never leaves
   // half a line behind: either the line is in the buffer or it was refused.
-  if (buffer_.size() + lineLength > bufferCapacity_) {
+  if (bufferUsed_ + lineLength > bufferCapacity_) {
     if (const int code = WriteOutBuffer(); code != kFileOk) return SetError(code);
   }
-  // Composed in the buffer itself, whose room was reserved at Open: no
+  // Composed in the buffer itself, whose room was made at Open: no
   // allocation per line.
-  buffer_.insert(buffer_.end(), text.begin(), text.end());
-  buffer_.push_back('\r');
-  buffer_.push_back('\n');
+  char* line = buffer_.data() + bufferUsed_;
+  if (!text.empty()) std::memcpy(line, text.data(), text.size());
+  line[text.size()] = '\r';
+  line[text.size() + 1] = '\n';
+  bufferUsed_ += lineLength;
   ++bufferedLines_;
   return SetError(kFileOk);
 }
@@ -166,6 +171,7 @@ int TextFile::Close() {
   handle_ = 0;
   buffer_.clear();
   buffer_.shrink_to_fit();
+  bufferUsed_ = 0;
   bufferedLines_ = 0;
   return SetError(code);
 }
@@ -179,16 +185,16 @@ int TextFile::Close() {
 // duplicated, and no line is dropped without the caller having been told.
 int TextFile::WriteOutBuffer() {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
+  while (done < bufferUsed_) {
     std::size_t written = 0;
-    const int code = os_.WriteAt(handle_, bufferPosition_ + done, buffer_.data() + done, buffer_.size() - done,
+    const int code = os_.WriteAt(handle_, bufferPosition_ + done, buffer_.data() + done, bufferUsed_ - done,
                                  &written);
     if (code != kFileOk) return code;
     if (written == 0) return kAccessDenied;
     done += written;
   }
-  bufferPosition_ += buffer_.size();
-  buffer_.clear();
+  bufferPosition_ += bufferUsed_;
+  bufferUsed_ = 0;
   bufferedLines_ = 0;
   return kFileOk;
 }

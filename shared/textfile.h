@@ -93,7 +93,8 @@ class TextFile {
   bool open_ = false;
   OsFile::Handle handle_ = 0;
   std::uint64_t bufferPosition_ = 0;  // file offset of buffer_[0]
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;  // bufferCapacity_ bytes while open; the first bufferUsed_ are lines
+  std::size_t bufferUsed_ = 0;
   std::size_t bufferedLines_ = 0;
   std::size_t bufferCapacity_ = 0;
 };

@@ -60,11 +60,22 @@ TEST(FixedText, NumbersInPlainDecimal) {
   EXPECT_EQ(t.View(), "-3   ");
 }
 
-TEST(FixedText, RightJustifyMovesTrailingSpacesToTheFront) {
-  EXPECT_EQ(FixedText<10>("12").RightJustified().View(), "        12");
-  EXPECT_EQ(FixedText<10>("99999").RightJustified().View(), "     99999");
-  EXPECT_EQ(FixedText<10>(" 5").RightJustified().View(), "         5");  // leading space kept
-  EXPECT_EQ(FixedText<10>().RightJustified().View(), "          ");
+TEST(FixedText, PutRightEndsTheTextAtTheFieldsEnd) {
+  struct Case {
+    std::size_t index;
+    std::size_t width;
+    const char* text;
+    const char* field;
+  } cases[] = {
+      {0, 10, "12", "........12"},     {0, 10, "99999", ".....99999"}, {0, 10, " 5", "........ 5"},
+      {0, 10, "", ".........."},       {2, 5, "12", ".....12..."}, {0, 3, "12345", "345......."},
+      {8, 5, "12", ".........."},  // its place lies past the field: cut there
+  };
+  for (const Case& c : cases) {
+    FixedText<10> f("..........");
+    f.PutRight(c.index, c.width, c.text);
+    EXPECT_EQ(f.View(), c.field) << c.index << " " << c.width << " " << c.text;
+  }
 }
 
 TEST(FixedText, FirstAtTrimmedAndUpper) {
