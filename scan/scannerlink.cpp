@@ -50,6 +50,22 @@ const char* ReadMessage(std::int32_t result) {
   }
 }
 
+// The index of the first zero byte in buffer[0, limit), or limit. Eight
+// bytes at a time while none of them is zero: a barcode of 20 characters
+// takes three steps, not twenty.
+std::size_t TextLength(const char* buffer, std::size_t limit) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= limit; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, buffer + i, 8);
+    if (((word - kOnes) & ~word & kHighBits) != 0) break;  // a zero byte among these eight
+  }
+  while (i < limit && buffer[i] != '\0') ++i;
+  return i;
+}
+
 }  // namespace
 
 std::int32_t InitScanner(ScanRun& run) {
@@ -95,7 +111,7 @@ BarcodeRecord FetchBarcode(ScanRun& run, std::int32_t index) {
   if (maxText >= 0 && static_cast<unsigned long long>(maxText) < sizeof buffer - before)
     end = before + static_cast<std::size_t>(maxText);
   // The text ends at the record's first zero byte, never past the buffer.
-  if (const void* zero = std::memchr(buffer, 0, end)) end = static_cast<std::size_t>(static_cast<const char*>(zero) - buffer);
+  end = TextLength(buffer, end);
   const std::string_view text = end > before ? std::string_view(buffer + before, end - before) : std::string_view();
   return {n, text};
 }
