@@ -54,14 +54,22 @@ else
 fi
 
 echo "== conversion and line handler (native)" >&2
+# Each benchmark runs $repeats times and the fastest run counts, for the
+# figure and its floor alike: what other work on the machine (the disk's
+# write-back of the last run's 12 MB, say) adds to a run is not the code's.
 (cd "$work" && "$root"/build/bench/native/bench/core_bench --benchmark_min_time="$min_time" \
-  --benchmark_format=json >core.json 2>/dev/null)
+  --benchmark_repetitions="$repeats" --benchmark_format=json >core.json 2>/dev/null)
 python3 - "$work/core.json" >>"$rows" <<'PY'
 import json, sys
-runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-for b in runs.values():
+benchmarks = json.load(open(sys.argv[1]))["benchmarks"]
+for b in benchmarks:
     if b.get("error_occurred"):
         sys.exit("%s: %s" % (b["name"], b.get("error_message")))
+runs = {}  # name -> its fastest run
+for b in benchmarks:
+    if b.get("run_type", "iteration") == "iteration":
+        if b["name"] not in runs or b["real_time"] < runs[b["name"]]["real_time"]:
+            runs[b["name"]] = b
 def per_item_ns(name):  # wall time per item, in nanoseconds
     return 1e9 / runs[name]["items_per_second"] * (runs[name]["real_time"] / runs[name]["cpu_time"])
 conv, floor = runs["Conversion"]["real_time"], runs["BufferedWrite"]["real_time"]
