@@ -27,6 +27,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -74,7 +75,15 @@ def last_error(folder):
 def timed_run(session, exe, folder, timeout=1200):
     start = time.monotonic()
     proc = session.start(exe, cwd=folder)
-    code = session.wait_exit(proc, timeout=timeout)
+    # A wait without a timeout blocks until the process ends and sees its end
+    # at once; with one, Python polls in steps of up to 0.05 s, a third of
+    # the timer floor. A timer kills a program that hangs.
+    killer = threading.Timer(timeout, proc.kill)
+    killer.start()
+    try:
+        code = proc.wait()
+    finally:
+        killer.cancel()
     seconds = time.monotonic() - start
     if code != 0:
         raise SystemExit("%s ended with %d" % (exe, code))
@@ -121,13 +130,20 @@ def bench_writes(build, records):
     row("write calls for DOWNLOAD.TXT (%s bytes)" % format(size, ","), calls, floor, "%.2f" % (calls / floor))
 
 
+# Full typing speed: one key every 2 ms (500 characters a second, faster
+# than any collector types). At 1 ms a key, Wine's own input queue falls up
+# to 3 s behind under Xvfb, for the one-field floor as much as for
+# wedgelog, and the time after the last key would measure that queue.
+TYPING_PACE_MS = 2
+
+
 def typing_run(session, exe, args, window, folder, export, lines, expected):
     """Starts exe, types `lines`, returns (lines lost, seconds from the last
     key until the file first held all it ends up holding)."""
     proc = session.start(exe, args=args, cwd=folder)
     wid = session.wait_window(window, timeout=60)
     session.focus(wid)
-    session.type("".join(line + "\r" for line in lines), delay_ms=1)
+    session.type("".join(line + "\r" for line in lines), delay_ms=TYPING_PACE_MS)
     last_key = time.monotonic()
     seen, seen_at = None, last_key
     while proc.poll() is None and time.monotonic() - last_key < 120:
