@@ -25,7 +25,7 @@ jobs=$(nproc)
 if [ "$quick" = 1 ]; then
   repeats=1; sizes=(empty example 1000); write_records=1000; typed_lines=40; min_time=0.01
 else
-  repeats=5; sizes=(empty example 10000 65000); write_records=10000; typed_lines=1000; min_time=0.5
+  repeats=9; sizes=(empty example 10000 65000); write_records=10000; typed_lines=1000; min_time=0.5
 fi
 
 build() {

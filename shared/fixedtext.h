@@ -12,9 +12,9 @@
 #include <string_view>
 
 // Length of `text` without its trailing spaces (0x20 only; tabs and zero
-// bytes count as characters).
-// Eight bytes at a time while they are all spaces: a 100-character field
-// holding a 20-character line is then clipped in ten steps, not eighty.
+// bytes count as characters). Eight bytes at a time while they are all
+// spaces: a 100-character field holding a 20-character line is clipped in
+// ten steps, not eighty.
 inline std::size_t ClippedLength(std::string_view text) {
   constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
   std::size_t n = text.size();
@@ -79,8 +79,8 @@ class FixedText {
       std::memset(bytes_.data() + n, ' ', N - n);
       return;
     }
-    // Blanking the whole field at its fixed width is a few wide stores;
-    // padding only the variable rest would cost a string instruction.
+    // Blanking the whole field at its fixed width takes a few wide stores,
+    // cheaper than a fill of the variable rest.
     bytes_.fill(' ');
     if (n > 0) std::memcpy(bytes_.data(), value.data(), n);
   }
