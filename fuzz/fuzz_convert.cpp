@@ -29,6 +29,7 @@
 #include "fake_scannerdriver.h"
 #include "fake_scanwindow.h"
 #include "fuzz_check.h"
+#include "line_order.h"
 #include "messages.h"
 #include "profilestore.h"
 #include "scannerlink.h"
@@ -210,17 +211,6 @@ void CheckLines(const std::string& bytes, std::size_t width, std::size_t maxLine
   if (textMayHoldLineFeed) return;
   FUZZ_CHECK(lines.size() <= maxLines);
   for (const std::string& line : lines) FUZZ_CHECK(line.size() <= width);
-}
-
-// True when every line of `part` is in `whole`, in the same order.
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  std::size_t next = 0;
-  for (const std::string& line : part) {
-    while (next < whole.size() && whole[next] != line) ++next;
-    if (next == whole.size()) return false;
-    ++next;
-  }
-  return true;
 }
 
 bool Reported(const std::vector<std::string>& messages, const char* start) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "line_order.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -37,16 +38,6 @@ bool IsFailureReport(const std::string& text) {
   for (const char* prefix : kFailurePrefixes)
     if (text.rfind(prefix, 0) == 0) return true;
   return false;
-}
-
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  std::size_t next = 0;
-  for (const std::string& line : part) {
-    while (next < whole.size() && whole[next] != line) ++next;
-    if (next == whole.size()) return false;
-    ++next;
-  }
-  return true;
 }
 
 class FaultLoopTest : public ScanTest {
