@@ -99,7 +99,7 @@ struct ConversionSetup {
   SettingsFile settings;
   MinimalDriver driver;
   QuietScanWindow window;
-  ScanServices services{settings, driver, window, SystemOsFile(), CommandLine::FromLine("scan.exe")};
+  ScanServices services{settings, driver, window, SystemOsFile(), SystemRunLock(), CommandLine::FromLine("scan.exe")};
 };
 
 ConversionSetup& Setup() {

@@ -26,6 +26,7 @@
 
 #include "convertbarcodes.h"
 #include "fake_osfile.h"
+#include "fake_runlock.h"
 #include "fake_scannerdriver.h"
 #include "fake_scanwindow.h"
 #include "fuzz_check.h"
@@ -213,9 +214,11 @@ void CheckLines(const std::string& bytes, std::size_t width, std::size_t maxLine
   for (const std::string& line : lines) FUZZ_CHECK(line.size() <= width);
 }
 
+// True when a message starts with `start`, or holds it as one of its lines
+// (a report may carry a second one after a "|").
 bool Reported(const std::vector<std::string>& messages, const char* start) {
   for (const std::string& m : messages)
-    if (m.rfind(start, 0) == 0) return true;
+    if (m.rfind(start, 0) == 0 || m.find("|" + std::string(start)) != std::string::npos) return true;
   return false;
 }
 
@@ -239,7 +242,8 @@ Outcome Convert(const Script& script, bool withFileFault) {
   window.ticksInsideMessageBox = 0;
   NoProfileStore store;
   SettingsFile settings(store);
-  ScanServices services{settings, driver, window, files, CommandLine::FromLine("scan.exe")};
+  FakeRunLock runLock;
+  ScanServices services{settings, driver, window, files, runLock, CommandLine::FromLine("scan.exe")};
   ScanRun run(services);
   run.loc.device = script.cs2000 ? "CS2000" : "CS1504";
   run.loc.port = 1;
@@ -270,7 +274,8 @@ void CheckFetches(const Script& script) {
   FakeScanWindow window;
   NoProfileStore store;
   SettingsFile settings(store);
-  ScanServices services{settings, driver, window, files, CommandLine::FromLine("scan.exe")};
+  FakeRunLock runLock;
+  ScanServices services{settings, driver, window, files, runLock, CommandLine::FromLine("scan.exe")};
   ScanRun run(services);
   run.loc.device = script.cs2000 ? "CS2000" : "CS1504";
   for (std::size_t i = 0; i < script.records.size(); ++i) {

@@ -11,25 +11,36 @@ namespace {
 // The quantity of a pending article never has more than five digits.
 constexpr std::uint8_t kMaxDigits = 5;
 
-void AppendLine(ScanRun& run, const FixedText<kRegelWidth>& regel) {
-  if (const int c = run.exportFile.Add(regel.View()); c != 0) {
-    run.exportIncomplete = true;
-    run.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + regel.ClippedString());
-  }
+// The export lines the file refused. The first is reported with its line;
+// later ones (a disk that stays full refuses every line after it) are only
+// counted, and reported once at the end, so the clerk does not have to
+// close a box per line.
+struct RefusedLines {
+  std::int32_t count = 0;
+  int lastCode = 0;
+};
+
+void AppendLine(ScanRun& run, RefusedLines& refused, const FixedText<kRegelWidth>& regel) {
+  const int c = run.exportFile.Add(regel.View());
+  if (c == 0) return;
+  run.exportIncomplete = true;
+  if (refused.count++ == 0) run.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + regel.ClippedString());
+  refused.lastCode = c;
 }
 
 // Writes the pending article's line (a blank article has none) and forgets
 // its quantity.
-void ClosePendingArticle(ScanRun& run, PendingArticle& pending) {
-  if (!pending.artikel15.IsBlank()) AppendLine(run, ComposeArticleLine(pending));
+void ClosePendingArticle(ScanRun& run, RefusedLines& refused, PendingArticle& pending) {
+  if (!pending.artikel15.IsBlank()) AppendLine(run, refused, ComposeArticleLine(pending));
   if (pending.cijfers > 0) {
     pending.aantal.Blank();
     pending.cijfers = 0;
   }
 }
 
-void HandleArticleRecord(ScanRun& run, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
-  ClosePendingArticle(run, pending);
+void HandleArticleRecord(ScanRun& run, RefusedLines& refused, PendingArticle& pending,
+                         const FixedText<kBufferSize>& barcode) {
+  ClosePendingArticle(run, refused, pending);
   pending.artikel = barcode;
   // A CR or LF in a barcode (Code 128, full-ASCII Code 39, or frame bytes
   // pulled in by an oversized byte count) would split the article's line in
@@ -86,9 +97,11 @@ bool IsQuantityRecord(const FixedText<kBufferSize>& barcode) {
   return (d >= '0' && d <= '9') || barcode.Length() == 2;
 }
 
-// A record the driver did not deliver cannot be written; the clerk must
-// hear of it before the scanner is erased.
+// A record the driver did not deliver cannot be written: the clerk must
+// hear of it, and the export does not hold the whole download, so the
+// scanner must not be erased.
 void ReportUndelivered(ScanRun& run, std::int32_t index, std::int32_t count, std::int32_t n) {
+  run.exportIncomplete = true;
   run.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
                   NumberText(count) + msg::kBarcodeNotReadEnd + NumberText(n));
 }
@@ -126,6 +139,7 @@ ConversionResult ConvertBarcodes(ScanRun& run, std::int32_t count) {
   }
 
   PendingArticle pending;
+  RefusedLines refused;
   for (std::int32_t index = 0; index < count; ++index) {
     const BarcodeRecord record = FetchBarcode(run, index);
     if (record.count <= 0) {  // not delivered: skipped, the pending article stays
@@ -135,17 +149,23 @@ ConversionResult ConvertBarcodes(ScanRun& run, std::int32_t count) {
     if (IsQuantityRecord(record.text)) {
       HandleQuantityRecord(run, pending, record.text);
     } else {
-      HandleArticleRecord(run, pending, record.text);
+      HandleArticleRecord(run, refused, pending, record.text);
     }
   }
-  ClosePendingArticle(run, pending);
+  ClosePendingArticle(run, refused, pending);
   result.articles = pending.artikelen;
 
   // The close writes out the last lines; when that fails they are not in
-  // the file, and the user must hear of it.
-  if (const int c = run.exportFile.Close(); c != 0) {
-    run.exportIncomplete = true;
-    run.ReportError(msg::kExportNotSaved + NumberText(c));
+  // the file, and the user must hear of it: in the one report of the
+  // refused lines counted, when there are any.
+  const int closeCode = run.exportFile.Close();
+  if (closeCode != 0) run.exportIncomplete = true;
+  const std::string notSaved = closeCode != 0 ? msg::kExportNotSaved + NumberText(closeCode) : std::string();
+  if (refused.count > 1) {
+    run.ReportError(msg::kMoreLinesNotAdded + NumberText(refused.count - 1) + msg::kMoreLinesNotAddedEnd +
+                    NumberText(refused.lastCode) + (notSaved.empty() ? "" : "|" + notSaved));
+  } else if (!notSaved.empty()) {
+    run.ReportError(notSaved);
   }
   return result;
 }

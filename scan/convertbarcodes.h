@@ -31,7 +31,11 @@ struct ConversionResult {
 // cannot be opened (reported, nothing written). Every problem is reported
 // through run.ReportError and the conversion goes on; a failed final
 // write-out at the close is reported as "Export bestand kon niet worden
-// opgeslagen. Fout: " and the code.
+// opgeslagen. Fout: " and the code. Of the lines the file refuses, the
+// first is reported with its text and the rest are counted in one report
+// at the end ("Nog N regels ..."), which also carries a failed close. A
+// refused, unopened or unsaved line, and a record the driver does not
+// deliver, set run.exportIncomplete.
 ConversionResult ConvertBarcodes(ScanRun& run, std::int32_t count);
 
 // The pending article's line REGEL: the article in columns 1 to 15

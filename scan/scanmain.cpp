@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convertbarcodes.h"
+#include "lasterror.h"
 #include "scannerlink.h"
 #include "scansettings.h"
 
@@ -19,7 +20,7 @@ enum class StartOutcome {
 
 class MainProcedure : public TimerHandler {
  public:
-  explicit MainProcedure(const ScanServices& services) : run_(services) {}
+  explicit MainProcedure(const ScanServices& services) : services_(services), run_(services) {}
 
   void Run() {
     const StartOutcome outcome = Start();
@@ -40,7 +41,11 @@ class MainProcedure : public TimerHandler {
       return StartOutcome::Left;
     }
     ReadSettings(run_.settings, loc);
+    // Before the export file is emptied or the scanner contacted: from here
+    // on a kill leaves "not finished" behind, never an earlier run's count.
+    if (const int c = WriteLastError(run_.settings, kLastErrorIncomplete); c != 0) ShowLastErrorNotWritten(c, "");
     if (IsDeleteRun(run_.commandLine)) {
+      deleteRun_ = true;
       DeleteRun();
       return StartOutcome::ToEnd;
     }
@@ -52,11 +57,21 @@ class MainProcedure : public TimerHandler {
     return StartOutcome::RunWindow;
   }
 
+  // The scanner is erased only when the clear call says so; a delete run
+  // that did not erase it ends with a negative LastError, never 0.
   void DeleteRun() {
-    if (InitScanner(run_) != 0) return;
-    ClearScanner(run_);
+    MainLocal& loc = run_.loc;
+    if (const std::int32_t init = InitScanner(run_); init != 0) {
+      loc.result = NotErasedResult(init);
+      return;
+    }
+    if (const std::int32_t cleared = ClearScanner(run_); cleared != 0) {
+      run_.ReportError(msg::kClearFailed + NumberText(cleared));
+      loc.result = NotErasedResult(cleared);
+    }
     ResetPort(run_);
-    WriteLastError(run_.settings, run_.loc);
+    // Written here and once more at the end. Its refusal is reported there.
+    static_cast<void>(WriteLastError(run_.settings, loc.result));
   }
 
   // One phase per timer event. A tick that comes while a phase is still
@@ -109,17 +124,39 @@ class MainProcedure : public TimerHandler {
     run_.window.Redraw(static_cast<std::uint8_t>(run_.loc.fase));
   }
 
-  // LastError tells the consuming application whether it may book the
-  // export file and erase the scanner: the number read only when every
-  // line reached the export file.
+  // The run's true result replaces the mark of its start, now that the
+  // export file is complete and closed. LastError tells the consuming
+  // application whether it may book the export file and erase the scanner:
+  // the number read only when every line reached the export file.
   void End() {
-    if (run_.exportIncomplete) run_.loc.result = kLastErrorExportIncomplete;
-    WriteLastError(run_.settings, run_.loc);
+    const std::int32_t lastError = run_.exportIncomplete ? kLastErrorIncomplete : run_.loc.result;
+    if (const int c = WriteLastError(run_.settings, lastError); c != 0) {
+      ShowLastErrorNotWritten(c, deleteRun_ ? DeleteSummary(lastError)
+                                            : DownloadSummary(run_.loc.result, !run_.exportIncomplete));
+    }
   }
 
+  // A box in every mode, silent included: scan.ini now holds a value that
+  // does not belong to this run, and the consuming application would act
+  // on it.
+  void ShowLastErrorNotWritten(int code, const std::string& runSummary) {
+    std::string path;
+    if (services_.os.FullPath(kSettingsFileName, &path) != 0) path = kSettingsFileName;
+    run_.window.ShowMessage(LastErrorNotWrittenMessage(code, path, runSummary), msg::kScanCaption,
+                            MessageIcon::Error);
+  }
+
+  const ScanServices& services_;
   ScanRun run_;
+  bool deleteRun_ = false;
   bool phaseRunning_ = false;
 };
+
+// The name of the lock that keeps a second scan out of this working folder.
+std::string FolderLockName(OsFile& os, std::string* folder) {
+  if (os.FullPath(".", folder) != 0) *folder = ".";
+  return "scan " + *folder;
+}
 
 }  // namespace
 
@@ -129,9 +166,23 @@ void Main(const ScanServices& services) {
 }
 
 int RunScanProgram(const ScanServices& services) {
+  // One run per working folder: a second one (a double click, or a delete
+  // run started during a download) would empty or double the export file
+  // and overwrite LastError. It changes no file at all, not even scan.ini's
+  // bookkeeping, and says why. A lock the OS cannot make does not stop the
+  // download.
+  std::string folder;
+  const std::string lockName = FolderLockName(services.os, &folder);
+  const int lock = services.runLock.Take(lockName);
+  if (lock == kRunLockHeldElsewhere) {
+    services.window.ShowMessage(msg::kAlreadyRunning + folder + msg::kAlreadyRunningEnd, msg::kScanCaption,
+                                MessageIcon::Warning);
+    return 0;
+  }
   services.settings.Open(kSettingsFileName);
   Main(services);
   // Not reported: the run is over and has no message for it.
   static_cast<void>(services.settings.Close());
+  if (lock == kRunLockTaken) services.runLock.Release(lockName);
   return 0;
 }

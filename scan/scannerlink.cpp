@@ -37,7 +37,8 @@ bool ProbePorts(ScanRun& run, Model model) {
   return false;
 }
 
-// The message for a read result that ends the run; none for the other codes.
+// The message of a read result that has a text of its own; nullptr for the
+// other codes.
 const char* ReadMessage(std::int32_t result) {
   switch (result) {
     case 0: return msg::kNoBarcodes;
@@ -89,7 +90,10 @@ std::int32_t ReadScanner(ScanRun& run) {
   if (model == Model::Unknown) return -9;  // not reached: InitScanner has refused the model
   const std::int32_t count = model == Model::CS2000 ? run.driver.cspReadData() : run.driver.csp2ReadData();
   if (count <= 0) {
-    if (const char* text = ReadMessage(count)) run.ReportError(text);
+    const char* text = ReadMessage(count);
+    // Every failed read reaches a person: a code without a text of its own
+    // is reported with its number.
+    run.ReportError(text ? std::string(text) : msg::kReadFailed + NumberText(count));
   }
   return count;
 }

@@ -28,7 +28,8 @@ std::int32_t InitScanner(ScanRun& run);
 
 // Reads and returns the number of barcodes in the scanner: above 0 the
 // count, 0 none, below 0 the driver's read error. 0, -1, -4, -7, -8 and -9
-// are reported with their message (other values: no message).
+// are reported with their own message, every other negative value as
+// "Scanner kon niet worden uitgelezen. Fout: " and the value.
 std::int32_t ReadScanner(ScanRun& run);
 
 // One record as the scanner link fetched it.

@@ -12,6 +12,7 @@
 #include "fixedtext.h"
 #include "mainlocal.h"
 #include "osfile.h"
+#include "runlock.h"
 #include "scannerdriver.h"
 #include "scanwindow.h"
 #include "settingsfile.h"
@@ -23,6 +24,7 @@ struct ScanServices {
   ScannerDriver& driver;
   ScanWindow& window;
   OsFile& os;
+  RunLock& runLock;
   CommandLine commandLine;
 };
 
@@ -50,8 +52,8 @@ struct ScanRun {
   TextFile exportFile;                 // named by glo.exportfile
   TextFile errorFile;                  // "Scan_error.txt"
   // Set when the export file did not get every line of the download (a
-  // line refused, the open or the final write-out failed): LastError then
-  // says kLastErrorExportIncomplete instead of the number read.
+  // line refused or not delivered, the open or the final write-out failed):
+  // LastError then says kLastErrorIncomplete instead of the number read.
   bool exportIncomplete = false;
 
   SettingsFile& settings;
@@ -59,11 +61,6 @@ struct ScanRun {
   ScanWindow& window;
   const CommandLine& commandLine;
 };
-
-// LastError of a run whose export file is not complete. The drivers' read
-// errors are small negative numbers (-1 to -9); this one is far from them,
-// so the consuming application can never take it for a driver's answer.
-inline constexpr std::int32_t kLastErrorExportIncomplete = -100;
 
 // Name of the error file of silent mode.
 inline constexpr const char* kErrorFileName = "Scan_error.txt";

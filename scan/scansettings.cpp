@@ -16,11 +16,6 @@ std::uint8_t SettingFlag(std::string_view value) {
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(SettingsNumber(value)) & 0xFFu);
 }
 
-void WriteLastError(SettingsFile& settings, const MainLocal& loc) {
-  // A refused write is not reported: the run has no message for it.
-  static_cast<void>(settings.Write(kScannerSection, "LastError", static_cast<long long>(loc.result)));
-}
-
 void WritePort(SettingsFile& settings, std::int32_t port) {
   // A refused write is not reported: the next run probes the ports again.
   static_cast<void>(settings.Write(kScannerSection, "Port", static_cast<long long>(port)));

@@ -1,6 +1,6 @@
 // scan's settings keys (section "Scanner" of scan.ini) and its command
-// line: what is read at the start of a run, and the two values written
-// back (Port by the port probe, LastError at the end).
+// line: what is read at the start of a run, and Port, which the port probe
+// writes back (LastError: lasterror.h).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,6 @@ void ReadSettings(SettingsFile& settings, MainLocal& loc);
 // A Window or Silent value as the program keeps it: the whole number's
 // lowest 8 bits, so "1" and "-1" are yes, "0", "256" and "" are no.
 std::uint8_t SettingFlag(std::string_view value);
-
-// Writes loc.result as LastError.
-void WriteLastError(SettingsFile& settings, const MainLocal& loc);
 
 // Writes the port found by the port probe as Port.
 void WritePort(SettingsFile& settings, std::int32_t port);

@@ -47,6 +47,31 @@ inline constexpr const char* kQuantityCapped =
     "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 stuks gezet.|Barcode "
     "artikel: ";
 inline constexpr const char* kQuantityCappedAantal = " aantal: ";
+// A read error without a text of its own: "Scanner kon niet worden uitgelezen. Fout: -3".
+inline constexpr const char* kReadFailed = "Scanner kon niet worden uitgelezen. Fout: ";
+// The delete run's erase failed: "Scanner kon niet worden gewist. Fout: -1".
+inline constexpr const char* kClearFailed = "Scanner kon niet worden gewist. Fout: ";
+// Lines the export file refused after the first one (which has its own
+// report): "Nog 304 regels konden niet aan het export bestand worden
+// toegevoegd. Fout: 112".
+inline constexpr const char* kMoreLinesNotAdded = "Nog ";
+inline constexpr const char* kMoreLinesNotAddedEnd = " regels konden niet aan het export bestand worden toegevoegd. Fout: ";
+// LastError could not be written: "LastError kon niet in het instellingen
+// bestand worden gezet. Fout: 32 (Sharing Violation)|Bestand: C:\Kassa\scan.INI",
+// then what the run did, then the warning not to erase the scanner.
+inline constexpr const char* kLastErrorNotWritten = "LastError kon niet in het instellingen bestand worden gezet. Fout: ";
+inline constexpr const char* kLastErrorFile = "|Bestand: ";
+inline constexpr const char* kBarcodesRead = "|Gelezen barcodes: ";
+inline constexpr const char* kExportComplete = ". Het export bestand is compleet.";
+inline constexpr const char* kExportIncomplete = ". Het export bestand is NIET compleet.";
+inline constexpr const char* kNothingRead = "|Er zijn geen barcodes gelezen. Resultaat: ";
+inline constexpr const char* kScannerErased = "|De scanner is gewist.";
+inline constexpr const char* kScannerNotErased = "|De scanner is NIET gewist. Resultaat: ";
+inline constexpr const char* kDoNotErase = "|Wis de scanner niet voordat het export bestand is gecontroleerd.";
+// A second scan started in a folder where one runs: "Scan is al bezig in
+// deze map: C:\Kassa|Deze start doet niets. Wacht tot de lopende scan klaar is."
+inline constexpr const char* kAlreadyRunning = "Scan is al bezig in deze map: ";
+inline constexpr const char* kAlreadyRunningEnd = "|Deze start doet niets. Wacht tot de lopende scan klaar is.";
 
 // wedgelog
 inline constexpr const char* kWedgeCaption = "Uitlezen DC";

@@ -52,6 +52,8 @@ constexpr ErrorTextEntry kErrorTexts[] = {
     {6, "Invalid File Handle"},
     {8, "Insufficient Memory"},
     {15, "Invalid Drive"},
+    {32, "Sharing Violation"},
+    {33, "Lock Violation"},
     {kFileNotOpen, "File Not Open"},
     {kInvalidFilename, "Invalid Filename"},
     {kFileAlreadyOpen, "File Already Open"},

@@ -158,6 +158,7 @@ TEST_F(ConvertTest, CapMessageShowsTheArticlesFirst15Characters) {
 
 // Every record the driver does not deliver is named with its number and the
 // driver's result; the digits around it still count for the pending article.
+// The export then misses a record of the download: it is not complete.
 TEST_F(ConvertTest, UndeliveredRecordsAreReportedWithTheirNumberAndResult) {
   for (const char* text : {"11111111", "AA4", "UNDELIVERED", "AA5", "LOST", "ART2"}) driver.AddBarcode(text);
   driver.skipped.insert(2);
@@ -168,7 +169,7 @@ TEST_F(ConvertTest, UndeliveredRecordsAreReportedWithTheirNumberAndResult) {
   EXPECT_EQ(Lines(ExportFile()), (std::vector<std::string>{"11111111" + Spaces(15) + "45", "ART2"}));
   EXPECT_EQ(window.MessageTexts(), (std::vector<std::string>{"Barcode 3 van 6 kon niet worden gelezen. Fout: 0",
                                                              "Barcode 5 van 6 kon niet worden gelezen. Fout: -5"}));
-  EXPECT_FALSE(Run().exportIncomplete);
+  EXPECT_TRUE(Run().exportIncomplete);
 }
 
 // A CR or LF inside a barcode would split its line and forge another export
@@ -286,4 +287,38 @@ TEST_F(ConvertTest, FailedFinalWriteOutIsReportedAsNotSaved) {
     EXPECT_TRUE(Run().exportIncomplete);
     Run().exportIncomplete = false;
   }
+}
+
+// A disk that fills up during the conversion and stays full refuses every
+// line from there on. The first refused line is reported with its text; the
+// later ones are counted in one report at the end, together with the close
+// that could not save the buffered lines: two reports, not one per line.
+// The lines that did reach the file are whole lines, in order.
+TEST_F(ConvertTest, ADiskThatStaysFullGivesTwoReportsWithTheCount) {
+  std::vector<std::string> stream;
+  std::vector<std::string> all;
+  for (int i = 0; i < 600; ++i) {
+    std::string article = "ARTICLE-" + std::to_string(100000 + i);
+    stream.push_back(article);
+    all.push_back(article);
+  }
+  files.FailEveryWriteFrom(4, 112);  // after create, open, size: the first write-out fills the disk
+  const std::vector<std::string> written = Convert(stream);
+
+  ASSERT_GT(written.size(), 0u);
+  ASSERT_LT(written.size(), 100u);
+  EXPECT_EQ(written, std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(written.size())));
+  // Lines the file took into its buffer (from the first write-out that
+  // failed up to the refusals) are lost at the close; all the others were
+  // refused one by one.
+  const std::size_t bufferLines = 1024 / (all[0].size() + 2);
+  const std::size_t refused = all.size() - written.size() - bufferLines;
+  ASSERT_EQ(window.messages.size(), 2u);
+  EXPECT_EQ(window.messages[0].text,
+            "Barcode kon niet worden toegevoegd! Fout: 112|" + all[written.size() + bufferLines]);
+  EXPECT_EQ(window.messages[1].text, "Nog " + std::to_string(refused - 1) +
+                                         " regels konden niet aan het export bestand worden toegevoegd. Fout: 112"
+                                         "|Export bestand kon niet worden opgeslagen. Fout: 112");
+  EXPECT_TRUE(Run().exportIncomplete);
+  EXPECT_EQ(files.OpenHandles(), 0);
 }

@@ -1,11 +1,18 @@
-// Fault loops over whole scan runs: the same download is run once per OS
-// file call of a fault-free run, failing only that call, and once per call
-// with a failure that lasts from there on (the disk fills up and stays
-// full), with and without silent mode. Every run must end normally, report
-// its failure to a person, leave only whole lines in the export and error
-// files, and give LastError the number read only when the export is
-// complete.
+// Fault loops over whole scan runs, each starting from what an earlier good
+// run left (LastError=22 and its export file):
+// - the same download is run once per OS file call of a fault-free run,
+//   failing only that call, and once per call with a failure that lasts
+//   from there on (the disk fills up and stays full);
+// - once per settings write, refusing only that write, and once refusing
+//   it and every later one;
+// - once per driver result that goes wrong (every read error, a record not
+//   delivered, a read count above what the driver delivers, a failed
+//   erase), each checked for its LastError and its report.
+// All with and without silent mode. Every run must end normally, report its
+// failure to a person, leave only whole lines in the export and error files,
+// and leave a positive LastError only beside the whole export it counts.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,12 +21,13 @@
 
 namespace {
 
-constexpr int kArticles = 100;
-
 const char* const kFailurePrefixes[] = {
     "Export bestand kon niet worden",  // aangemaakt, geopend, opgeslagen
     "Barcode kon niet worden toegevoegd",
+    "Nog ",  // lines refused after the first, counted
 };
+
+const char* const kLastErrorNotWritten = "LastError kon niet in het instellingen bestand worden gezet.";
 
 // What a whole run left behind.
 struct Outcome {
@@ -32,6 +40,18 @@ struct Outcome {
   int openHandles = 0;
   int calls = 0;
   int faultsFired = 0;
+  std::vector<std::string> puts;  // settings writes, refused ones included
+
+  // Every report, wherever it went: boxes and lines of the error file.
+  std::vector<std::string> Reports() const {
+    std::vector<std::string> all = boxes;
+    all.insert(all.end(), errorLines.begin(), errorLines.end());
+    return all;
+  }
+  int BoxesStartingWith(const char* start) const {
+    return static_cast<int>(
+        std::count_if(boxes.begin(), boxes.end(), [&](const std::string& b) { return b.rfind(start, 0) == 0; }));
+  }
 };
 
 bool IsFailureReport(const std::string& text) {
@@ -40,36 +60,26 @@ bool IsFailureReport(const std::string& text) {
   return false;
 }
 
+// What the loops can break before a run: its files, its settings, its driver.
+using Faults = std::function<void(FakeOsFile&, MemoryProfileStore&, FakeScannerDriver&)>;
+
 class FaultLoopTest : public ScanTest {
  protected:
-  // A download of a leading quantity (a report), kArticles articles of both
-  // column forms with quantities, one capped quantity (a report) and one
-  // record the driver does not deliver (a report): about 2.8 KB of export,
-  // so the write buffer is written out several times.
-  void LoadDownload() {
-    driver.AddBarcode("AA5");
-    for (int i = 0; i < kArticles; ++i) {
-      driver.AddBarcode(i % 2 ? "ARTICLE-" + std::to_string(1000 + i) : "SHELF-CODE-OF-LENGTH-" + std::to_string(i));
-      for (const char* digit : {"AA1", "AA2"})
-        if (i % 3 != 0) driver.AddBarcode(digit);
-      if (i == 40)
-        for (const char* digit : {"AA1", "AA2", "AA3", "AA4", "AA5", "AA6"}) driver.AddBarcode(digit);
-    }
-    driver.skipped.insert(7);
-  }
-
-  // One whole program run; `fault` arms the file faults before it starts.
-  template <typename Fault>
-  Outcome RunOnce(bool silent, Fault fault) {
+  // One whole program run from the earlier run's state; `faults` are armed
+  // just before it starts.
+  Outcome RunOnce(bool silent, const Faults& faults, const std::string& parameters = "") {
     store = MemoryProfileStore();
     store.MakeFile(kIni);
     SetSetting("Silent", silent ? "1" : "0");
+    SetSetting("LastError", kEarlierLastError);
     driver = FakeScannerDriver();
-    LoadDownload();
+    LoadLargeDownload(driver);
+    driver.restoreResult = 3;  // a third report: the port reset fails
     window = FakeScanWindow();
     files = FakeOsFile();
-    fault(files);
-    RunProgram();
+    files.SetFile("DOWNLOAD.TXT", EarlierExport());
+    faults(files, store, driver);
+    RunProgram(parameters);
 
     Outcome out;
     out.exportBytes = files.Contents("DOWNLOAD.TXT");
@@ -81,10 +91,24 @@ class FaultLoopTest : public ScanTest {
     out.openHandles = files.OpenHandles();
     out.calls = files.Calls();
     out.faultsFired = files.FaultsFired();
+    out.puts = store.puts;
     return out;
   }
 
   std::string ReadCount() const { return std::to_string(driver.records.size()); }
+
+  // What the consuming application may conclude is true: a positive
+  // LastError names a download that the export file holds whole (the
+  // earlier run's or this one's), unless a box said that LastError could
+  // not be written and the scanner must not be erased.
+  void CheckPositiveLastErrorIsTrue(const Outcome& run, const Outcome& clean) {
+    const bool earlier = run.lastError == kEarlierLastError && run.exportBytes == EarlierExport();
+    const bool thisRun = run.lastError == ReadCount() && run.exportBytes == clean.exportBytes;
+    const bool positive = !run.lastError.empty() && run.lastError[0] >= '1' && run.lastError[0] <= '9';
+    if (positive && !earlier && !thisRun) {
+      EXPECT_GT(run.BoxesStartingWith(kLastErrorNotWritten), 0);
+    }
+  }
 
   void Check(const Outcome& run, const Outcome& clean, bool silent) {
     // Ended normally: the window closed by itself (or never opened, when
@@ -92,9 +116,12 @@ class FaultLoopTest : public ScanTest {
     EXPECT_TRUE(run.windowClosed || !run.windowRan);
     EXPECT_EQ(run.openHandles, 0);
 
-    // Whole lines only, each one of the fault-free run's, in its order.
+    // Whole lines only, each one of the fault-free run's, in its order; or
+    // the earlier export untouched, when this run could not make its own.
     const std::vector<std::string> lines = Lines(run.exportBytes);
-    EXPECT_TRUE(IsSubsequence(lines, Lines(clean.exportBytes)));
+    if (run.windowRan || run.exportBytes != EarlierExport()) {
+      EXPECT_TRUE(IsSubsequence(lines, Lines(clean.exportBytes)));
+    }
 
     // LastError is the number read only for the complete export.
     if (run.lastError == ReadCount()) {
@@ -104,24 +131,26 @@ class FaultLoopTest : public ScanTest {
     } else {
       EXPECT_EQ(run.lastError, "-100");
     }
+    CheckPositiveLastErrorIsTrue(run, clean);
 
     // Every failure reached a person: a failure report in a box or in the
     // error file, or, in silent mode, a report the error file would not
     // take shown in a box.
-    std::vector<std::string> reports = run.boxes;
-    reports.insert(reports.end(), run.errorLines.begin(), run.errorLines.end());
+    const std::vector<std::string> reports = run.Reports();
     const bool failureReported = std::any_of(reports.begin(), reports.end(), IsFailureReport);
     const bool silentReportInBox = silent && !run.boxes.empty();
     if (run.faultsFired > 0 || run.exportBytes != clean.exportBytes) {
       EXPECT_TRUE(failureReported || silentReportInBox);
     }
   }
+
+  static void NoFault(FakeOsFile&, MemoryProfileStore&, FakeScannerDriver&) {}
 };
 
 TEST_F(FaultLoopTest, EachFileCallFailedOnceAndADiskThatStaysFull) {
   for (bool silent : {false, true}) {
     SCOPED_TRACE(silent ? "silent" : "message boxes");
-    const Outcome clean = RunOnce(silent, [](FakeOsFile&) {});
+    const Outcome clean = RunOnce(silent, NoFault);
     ASSERT_EQ(clean.lastError, ReadCount());
     ASSERT_GT(clean.exportBytes.size(), 2048u);  // more than two write-outs
     ASSERT_EQ(clean.errorLines.size(), silent ? 3u : 0u);
@@ -132,15 +161,107 @@ TEST_F(FaultLoopTest, EachFileCallFailedOnceAndADiskThatStaysFull) {
     for (int k = 1; k <= clean.calls; ++k) {
       for (int code : {5, 112}) {
         SCOPED_TRACE("call " + std::to_string(k) + " fails once with " + std::to_string(code));
-        const Outcome run = RunOnce(silent, [k, code](FakeOsFile& f) { f.FailCall(k, code); });
+        const Outcome run =
+            RunOnce(silent, [k, code](FakeOsFile& f, MemoryProfileStore&, FakeScannerDriver&) { f.FailCall(k, code); });
         EXPECT_EQ(run.faultsFired, 1);
         Check(run, clean, silent);
         if (run.lastError == "-100") ++incomplete;
       }
       SCOPED_TRACE("every write from call " + std::to_string(k) + " fails");
-      Check(RunOnce(silent, [k](FakeOsFile& f) { f.FailEveryWriteFrom(k, 112); }), clean, silent);
+      Check(RunOnce(silent, [k](FakeOsFile& f, MemoryProfileStore&, FakeScannerDriver&) { f.FailEveryWriteFrom(k, 112); }),
+            clean, silent);
     }
     EXPECT_GT(incomplete, 0) << "no fault reached the export file";
+  }
+}
+
+// Each settings write refused in turn, once and for good. A refused
+// LastError write (the mark at the start or the result at the end) is shown
+// in a box in every mode; a refused bookkeeping write at the close is not
+// (the run's result is in the file). The run itself goes on unchanged.
+TEST_F(FaultLoopTest, EachSettingsWriteRefusedOnceAndForGood) {
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "message boxes");
+    const Outcome clean = RunOnce(silent, NoFault);
+    ASSERT_EQ(clean.puts, (std::vector<std::string>{"Scanner/LastError=-100", "Scanner/LastError=" + ReadCount(),
+                                                    "__Dont_Touch_Me__/Sectors=0"}));
+    const int puts = static_cast<int>(clean.puts.size());
+    for (int p = 1; p <= puts; ++p) {
+      for (bool forGood : {false, true}) {
+        SCOPED_TRACE("settings write " + std::to_string(p) + (forGood ? " and every later one" : " only") +
+                     " refused");
+        const Outcome run = RunOnce(silent, [p, forGood](FakeOsFile&, MemoryProfileStore& s, FakeScannerDriver&) {
+          if (forGood) {
+            s.FailEveryPutFrom(p, 32);
+          } else {
+            s.FailPut(p, 32);
+          }
+        });
+        int refusedLastErrorWrites = 0;
+        for (int q = p; q <= (forGood ? puts : p); ++q)
+          if (clean.puts[static_cast<std::size_t>(q - 1)].rfind("Scanner/LastError=", 0) == 0) ++refusedLastErrorWrites;
+        EXPECT_EQ(run.BoxesStartingWith(kLastErrorNotWritten), refusedLastErrorWrites);
+        EXPECT_EQ(run.exportBytes, clean.exportBytes);
+        CheckPositiveLastErrorIsTrue(run, clean);
+        // The file holds this run's result unless its last LastError write was refused.
+        const bool resultRefused = p <= 2 && (forGood || p == 2);
+        const std::string expected = !resultRefused ? ReadCount() : p == 2 ? "-100" : kEarlierLastError;
+        EXPECT_EQ(run.lastError, expected);
+      }
+    }
+  }
+}
+
+// Every way the driver can answer badly, from LastError=22: the result the
+// consuming application reads and the report a person gets.
+TEST_F(FaultLoopTest, EachDriverFailureGivesItsLastErrorAndReport) {
+  struct Case {
+    std::string name;
+    std::string parameters;
+    std::function<void(FakeScannerDriver&)> fault;
+    std::string lastError;  // "count": the number of records
+    std::vector<std::string> reports;  // besides the download's own three
+  };
+  std::vector<Case> cases = {
+      {"read -1", "", [](FakeScannerDriver& d) { d.readResult = -1; }, "-1", {"Communications error"}},
+      {"read -4", "", [](FakeScannerDriver& d) { d.readResult = -4; }, "-4", {"Invalid command"}},
+      {"read -7", "", [](FakeScannerDriver& d) { d.readResult = -7; }, "-7", {"Command lrc error"}},
+      {"read -8", "", [](FakeScannerDriver& d) { d.readResult = -8; }, "-8", {"Received character error"}},
+      {"read -9", "", [](FakeScannerDriver& d) { d.readResult = -9; }, "-9", {"General error"}},
+      {"read 0", "", [](FakeScannerDriver& d) { d.readResult = 0; }, "0", {"Geen barcodes in de scanner."}},
+      {"record 8 not delivered", "", [](FakeScannerDriver& d) { d.skipped.insert(7); }, "-100",
+       {"Barcode 8 van 239 kon niet worden gelezen. Fout: 0"}},
+      {"read count above the records delivered", "", [](FakeScannerDriver& d) { d.readResult = 241; }, "-100",
+       {"Barcode 240 van 241 kon niet worden gelezen. Fout: 0",
+        "Barcode 241 van 241 kon niet worden gelezen. Fout: 0"}},
+      {"no scanner", "", [](FakeScannerDriver& d) { d.port = 0; }, "0",
+       {"Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com1)?"}},
+      {"erase fails", "/DELETE", [](FakeScannerDriver& d) { d.clearResult = -1; }, "-1",
+       {"Scanner kon niet worden gewist. Fout: -1"}},
+      {"no scanner to erase", "/DELETE", [](FakeScannerDriver& d) { d.port = 0; }, "-1",
+       {"Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com1)?"}},
+  };
+  for (std::int32_t code : {-2, -3, -5, -6, -10, -100, INT32_MIN}) {
+    cases.push_back({"read " + std::to_string(code), "", [code](FakeScannerDriver& d) { d.readResult = code; },
+                     std::to_string(code), {"Scanner kon niet worden uitgelezen. Fout: " + std::to_string(code)}});
+  }
+  for (bool silent : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (silent ? ", silent" : ""));
+      const Outcome run =
+          RunOnce(silent, [&c](FakeOsFile&, MemoryProfileStore&, FakeScannerDriver& d) { c.fault(d); }, c.parameters);
+      EXPECT_EQ(run.lastError, c.lastError);
+      const std::vector<std::string> reports = run.Reports();
+      for (const std::string& report : c.reports)
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), report), 1) << report;
+      // The delete run touches no export file; a download that read
+      // nothing leaves it empty (never the earlier run's lines to book again).
+      if (c.parameters == "/DELETE") {
+        EXPECT_EQ(run.exportBytes, EarlierExport());
+      } else if (c.lastError != "-100") {
+        EXPECT_EQ(run.exportBytes, "");
+      }
+    }
   }
 }
 

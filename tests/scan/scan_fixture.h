@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_osfile.h"
+#include "fake_runlock.h"
 #include "fake_scannerdriver.h"
 #include "fake_scanwindow.h"
 #include "memory_profilestore.h"
@@ -57,16 +58,41 @@ class ScanTest : public ::testing::Test {
   FakeScannerDriver driver;
   FakeScanWindow window;
   FakeOsFile files;
+  FakeRunLock runLock;
   std::vector<std::string> journal;
 
  private:
   ScanServices Services(const std::string& parameters) {
-    return ScanServices{settings, driver, window, files, CommandLine::FromLine("scan.exe " + parameters)};
+    return ScanServices{settings, driver, window, files, runLock, CommandLine::FromLine("scan.exe " + parameters)};
   }
 
   std::unique_ptr<ScanServices> services_;
   std::unique_ptr<ScanRun> run_;
 };
+
+// A large download: a leading quantity (a report), 100 articles of both
+// column forms, most with a two-digit quantity, and one capped quantity (a
+// report): about 2.8 KB of export, so the write buffer is written out
+// several times.
+inline void LoadLargeDownload(FakeScannerDriver& driver) {
+  driver.AddBarcode("AA5");
+  for (int i = 0; i < 100; ++i) {
+    driver.AddBarcode(i % 2 ? "ARTICLE-" + std::to_string(1000 + i) : "SHELF-CODE-OF-LENGTH-" + std::to_string(i));
+    for (const char* digit : {"AA1", "AA2"})
+      if (i % 3 != 0) driver.AddBarcode(digit);
+    if (i == 40)
+      for (const char* digit : {"AA1", "AA2", "AA3", "AA4", "AA5", "AA6"}) driver.AddBarcode(digit);
+  }
+}
+
+// What an earlier good run left behind: its count as LastError and its
+// export file, whole. The loops over whole runs start from here.
+inline const std::string kEarlierLastError = "22";
+inline std::string EarlierExport() {
+  std::string bytes;
+  for (int i = 0; i < 22; ++i) bytes += "EARLIER-ARTICLE-" + std::to_string(i) + "\r\n";
+  return bytes;
+}
 
 // Lines of a text file's bytes: each line's bytes without its CR LF.
 inline std::vector<std::string> Lines(const std::string& bytes) {

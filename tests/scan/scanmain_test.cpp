@@ -4,6 +4,8 @@
 // line, the delete run, silent mode, and the runs that stop early.
 #include "scanmain.h"
 
+#include <algorithm>
+
 #include "scan_fixture.h"
 #include "scansettings.h"
 
@@ -103,7 +105,7 @@ TEST_F(MainTest, RunOutcomesByReadResult) {
       {12, {}, true, "12"},
       {0, {"Geen barcodes in de scanner."}, true, "0"},
       {-7, {"Command lrc error"}, false, "-7"},
-      {-3, {}, false, "-3"},
+      {-3, {"Scanner kon niet worden uitgelezen. Fout: -3"}, false, "-3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.read);
@@ -228,24 +230,48 @@ TEST_F(MainTest, DeleteRunErasesTheScannerAndTouchesNoExportFile) {
     EXPECT_TRUE(window.messages.empty());
     EXPECT_FALSE(files.Exists("DOWNLOAD.TXT"));
     EXPECT_FALSE(files.Exists("OUT.TXT"));
-    EXPECT_EQ(std::count(store.puts.begin(), store.puts.end(), "Scanner/LastError=0"), 2);
+    // Marked unfinished first, then the result, written twice.
+    EXPECT_EQ(store.puts, (std::vector<std::string>{"Scanner/LastError=-100", "Scanner/LastError=0",
+                                                    "Scanner/LastError=0", "__Dont_Touch_Me__/Sectors=0"}));
+    EXPECT_TRUE(driver.erased);
   }
 }
 
-TEST_F(MainTest, DeleteRunReportsAResetFailureAndStopsWhenInitFails) {
-  driver.restoreResult = 3;
-  RunProgram("/DELETE");
-  EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Seriele poort kon niet worden gereset."});
-
-  driver = FakeScannerDriver();
-  driver.port = 0;
-  window = FakeScanWindow();
-  store.puts.clear();
-  RunProgram("/DELETE");
-  EXPECT_EQ(driver.CountCalls("csp2Init("), 17);
-  EXPECT_EQ(driver.CountCalls("csp2ClearData("), 0);
-  EXPECT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(std::count(store.puts.begin(), store.puts.end(), "Scanner/LastError=0"), 1);
+// LastError 0 after a delete run tells the consuming application that the
+// scanner is empty. Only an erase that worked may say so: a delete run that
+// did not erase ends negative (the driver's code, or -100 for a code that
+// is not negative), reported like every other failure.
+TEST_F(MainTest, DeleteRunSaysErasedOnlyWhenTheScannerWasErased) {
+  struct Case {
+    const char* name;
+    void (*setup)(FakeScannerDriver&);
+    std::vector<std::string> messages;
+    const char* lastError;
+    int clearCalls;
+  } cases[] = {
+      {"reset fails after the erase", [](FakeScannerDriver& d) { d.restoreResult = 3; },
+       {"Seriele poort kon niet worden gereset."}, "0", 1},
+      {"clear fails", [](FakeScannerDriver& d) { d.clearResult = -1; },
+       {"Scanner kon niet worden gewist. Fout: -1"}, "-1", 1},
+      {"clear fails with a positive code", [](FakeScannerDriver& d) { d.clearResult = 7; },
+       {"Scanner kon niet worden gewist. Fout: 7"}, "-100", 1},
+      {"no scanner on any port", [](FakeScannerDriver& d) { d.port = 0; },
+       {"Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com1)?"}, "-1", 0},
+      {"no scanner, init code 5", [](FakeScannerDriver& d) { d.port = 0; d.initFailure = 5; },
+       {"Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com1)?"}, "-100", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSetting("LastError", "22");
+    driver = FakeScannerDriver();
+    c.setup(driver);
+    window = FakeScanWindow();
+    RunProgram("/DELETE");
+    EXPECT_EQ(window.MessageTexts(), c.messages);
+    EXPECT_EQ(Setting("LastError"), c.lastError);
+    EXPECT_EQ(driver.CountCalls("csp2ClearData("), c.clearCalls);
+    EXPECT_EQ(driver.erased, std::string(c.lastError) == "0");
+  }
 }
 
 TEST_F(MainTest, SilentModeWritesEveryMessageToTheErrorFile) {
@@ -399,4 +425,133 @@ TEST_F(MainTest, TwoWholeRunsInOneProcessGiveTheSameResult) {
   EXPECT_EQ(window.messages[3].text, kCapMessage);
   EXPECT_EQ(Setting("LastError"), "17");
   EXPECT_EQ(driver.CountCalls("csp2Init("), 2);
+}
+
+// The run marks itself unfinished (-100) before it empties the export file
+// or calls the driver, and writes its result only at its end.
+TEST_F(MainTest, RunMarksItselfUnfinishedBeforeItTouchesAnything) {
+  SetSetting("LastError", "22");
+  LoadSampleSession(driver);
+  files.SetFile("DOWNLOAD.TXT", "an earlier download\r\n");
+  driver.calls.clear();
+  window.ticksInsideMessageBox = 0;
+  // The export file and the driver each see the mark already in place.
+  std::string atCreate, atFirstDriverCall;
+  files.onCall = [&] {
+    if (atCreate.empty()) atCreate = Setting("LastError");
+  };
+  driver.onCall = [&] {
+    if (atFirstDriverCall.empty()) atFirstDriverCall = Setting("LastError");
+  };
+  RunProgram();
+  EXPECT_EQ(atCreate, "-100");
+  EXPECT_EQ(atFirstDriverCall, "-100");
+  EXPECT_EQ(store.puts, (std::vector<std::string>{"Scanner/LastError=-100", "Scanner/LastError=17",
+                                                  "__Dont_Touch_Me__/Sectors=0"}));
+  EXPECT_EQ(ExportFile(), SampleSessionFile());
+}
+
+// A LastError write the settings file refuses leaves a value there that is
+// not this run's: a box says so in every mode, silent included, with the
+// file, the code and its text, what the run did, and not to erase the
+// scanner. The run goes on after the box at the start.
+TEST_F(MainTest, RefusedLastErrorWriteIsShownInABoxInEveryMode) {
+  const std::string head =
+      "LastError kon niet in het instellingen bestand worden gezet. Fout: 32 (Sharing Violation)|Bestand: "
+      "C:\\Kassa\\scan.INI";
+  const std::string doNotErase = "|Wis de scanner niet voordat het export bestand is gecontroleerd.";
+  struct Case {
+    const char* name;
+    void (*refuse)(MemoryProfileStore&);
+    const char* parameters;
+    std::vector<std::string> boxes;
+    const char* lastError;  // what scan.ini holds afterwards
+  } cases[] = {
+      {"the mark at the start", [](MemoryProfileStore& s) { s.FailPut(1, 32); }, "",
+       {head + doNotErase}, "3"},
+      {"the result at the end", [](MemoryProfileStore& s) { s.FailPut(2, 32); }, "",
+       {head + "|Gelezen barcodes: 3. Het export bestand is compleet." + doNotErase}, "-100"},
+      {"both", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "",
+       {head + doNotErase, head + "|Gelezen barcodes: 3. Het export bestand is compleet." + doNotErase}, "22"},
+      {"both, the export incomplete", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "UNOPENABLE",
+       {head + doNotErase, "Export bestand kon niet worden geopend. Fout: 5",
+        head + "|Gelezen barcodes: 3. Het export bestand is NIET compleet." + doNotErase}, "22"},
+      {"a delete run", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "/DELETE",
+       {head + doNotErase, head + "|De scanner is gewist." + doNotErase}, "22"},
+  };
+  for (const char* silent : {"0", "1"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", Silent=" + silent);
+      store = MemoryProfileStore();
+      store.MakeFile(kIni);
+      SetSetting("Silent", silent);
+      SetSetting("LastError", "22");
+      c.refuse(store);
+      driver = FakeScannerDriver();
+      for (const char* text : {"ART1", "ART2", "ART3"}) driver.AddBarcode(text);
+      window = FakeScanWindow();
+      files = FakeOsFile();
+      files.SetCurrentFolder("C:\\Kassa\\");
+      if (std::string(c.parameters) == "UNOPENABLE") files.FailOpen(5);  // the export file's open
+      RunProgram(std::string(c.parameters) == "UNOPENABLE" ? "" : c.parameters);
+      std::vector<std::string> boxes = c.boxes;
+      if (std::string(silent) == "1") {  // the run's own report goes to the error file
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                   [](const std::string& b) { return b.rfind("Export", 0) == 0; }),
+                    boxes.end());
+      }
+      EXPECT_EQ(window.MessageTexts(), boxes);
+      for (const auto& m : window.messages) EXPECT_EQ(m.caption, "1-knop scanner");
+      EXPECT_EQ(Setting("LastError"), c.lastError);
+    }
+  }
+}
+
+// A second scan in a folder where one runs changes no file at all (not the
+// export, not the error file, not scan.ini, not even its bookkeeping) and
+// calls no driver function; it says why in a box and ends.
+TEST_F(MainTest, SecondRunInTheSameFolderChangesNothing) {
+  for (const char* parameters : {"", "/DELETE", "OUT.TXT"}) {
+    SCOPED_TRACE(parameters);
+    store = MemoryProfileStore();
+    store.MakeFile(kIni);
+    SetSetting("Silent", "1");
+    SetSetting("LastError", "22");
+    driver = FakeScannerDriver();
+    driver.AddBarcode("ART1");
+    window = FakeScanWindow();
+    files = FakeOsFile();
+    files.SetCurrentFolder("C:\\Kassa\\");
+    files.SetFile("C:\\Kassa\\DOWNLOAD.TXT", "the first run's lines\r\n");
+    runLock = FakeRunLock();
+    runLock.HoldElsewhere("scan c:\\kassa");  // letter case does not count
+    RunProgram(parameters);
+    EXPECT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.MessageTexts(),
+              std::vector<std::string>{"Scan is al bezig in deze map: C:\\Kassa|Deze start doet niets. Wacht tot de "
+                                       "lopende scan klaar is."});
+    EXPECT_EQ(window.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(store.puts.empty());
+    EXPECT_EQ(files.Calls(), 0);
+    EXPECT_EQ(files.Contents("C:\\Kassa\\DOWNLOAD.TXT"), "the first run's lines\r\n");
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_FALSE(window.ran);
+  }
+}
+
+// A run holds its folder's lock from before the settings are opened until
+// after they are closed; a lock the OS cannot make does not stop it.
+TEST_F(MainTest, RunHoldsTheFolderLockForItsWholeLength) {
+  files.SetCurrentFolder("C:\\Kassa\\");
+  driver.AddBarcode("ART1");
+  RunProgram();
+  EXPECT_EQ(runLock.calls, (std::vector<std::string>{"take scan C:\\Kassa = 0", "release scan C:\\Kassa"}));
+  EXPECT_EQ(Setting("LastError"), "1");
+
+  runLock = FakeRunLock();
+  runLock.failure = 1450;
+  RunProgram();
+  EXPECT_EQ(runLock.calls, std::vector<std::string>{"take scan C:\\Kassa = 1450"});
+  EXPECT_EQ(files.Contents("C:\\Kassa\\DOWNLOAD.TXT"), "ART1\r\n");
+  EXPECT_EQ(Setting("LastError"), "1");
 }

@@ -109,7 +109,13 @@ TEST_F(LinkTest, ReadResultsAndTheirMessages) {
       {-7, "Command lrc error"},
       {-8, "Received character error"},
       {-9, "General error"},
-      {-3, nullptr},
+      // Codes without a text of their own are reported with their number.
+      {-2, "Scanner kon niet worden uitgelezen. Fout: -2"},
+      {-3, "Scanner kon niet worden uitgelezen. Fout: -3"},
+      {-5, "Scanner kon niet worden uitgelezen. Fout: -5"},
+      {-6, "Scanner kon niet worden uitgelezen. Fout: -6"},
+      {-100, "Scanner kon niet worden uitgelezen. Fout: -100"},
+      {INT32_MIN, "Scanner kon niet worden uitgelezen. Fout: -2147483648"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.read);

@@ -34,6 +34,8 @@ void FakeOsFile::FailEveryWriteFrom(int nth, int code) {
 }
 
 int FakeOsFile::NextCall(bool isWrite) {
+  if (onCall) onCall();
+  if (crash != nullptr && !crash->Live()) return kAccessDenied;  // the process is dead: nothing happens
   ++calls_;
   int code = 0;
   if (calls_ == failCallAt_) code = failCallCode_;
@@ -80,7 +82,9 @@ bool FakeOsFile::IsOpenAnywhere(const std::string& path) const {
 
 int FakeOsFile::FullPath(const std::string& name, std::string* fullPath) {
   if (name.empty() || name.size() >= kMaxPathLength) return kInvalidFilename;
-  std::string path = IsAbsolute(name) ? name : currentFolder_ + name;
+  std::string path = IsAbsolute(name) ? name : currentFolder_ + (name.rfind(".\\", 0) == 0 ? name.substr(2) : name);
+  // "." is the current folder itself, without a separator at its end.
+  if (name == "." && !currentFolder_.empty()) path = currentFolder_.substr(0, currentFolder_.size() - 1);
   if (path.size() >= kMaxPathLength) return kInvalidFilename;
   *fullPath = path;
   return kFileOk;

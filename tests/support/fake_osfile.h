@@ -15,10 +15,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 
+#include "crash_point.h"
 #include "osfile.h"
 
 class FakeOsFile : public OsFile {
@@ -36,7 +38,9 @@ class FakeOsFile : public OsFile {
 
   // Relative names resolve to `folder` + name in FullPath; by default the
   // folder is empty, so a name is its own full path. Names starting with a
-  // "\" or "/" or holding a drive ("C:") are taken as they are.
+  // "\" or "/" or holding a drive ("C:") are taken as they are; a leading
+  // ".\" is dropped, and "." is the folder without its last character (its
+  // separator).
   void SetCurrentFolder(const std::string& folder) { currentFolder_ = folder; }
 
   // --- Fault injection (each fault is used once unless said otherwise) ---
@@ -79,6 +83,14 @@ class FakeOsFile : public OsFile {
 
   // Removes every pending fault and hold.
   void ClearFaults();
+
+  // When set, every OS call (FullPath not counted) first asks it whether the
+  // run is still alive; a dead run's calls do nothing and fail with 5.
+  CrashPoint* crash = nullptr;
+
+  // When set, called at the start of every OS call (FullPath not counted),
+  // so a test can look at other state at that moment.
+  std::function<void()> onCall;
 
   // --- Counters ---
 

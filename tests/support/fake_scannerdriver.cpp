@@ -17,11 +17,20 @@ int FakeScannerDriver::CountCalls(const std::string& prefix) const {
                                         [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
 }
 
-std::int32_t FakeScannerDriver::Record(const std::string& call, std::int32_t result) {
+template <typename Body>
+std::int32_t FakeScannerDriver::Call(const std::string& call, Body body) {
+  if (onCall) onCall();
+  if (crash != nullptr && !crash->Live()) return -1;  // the process is dead: nothing happens
+  const std::int32_t result = body();
   std::string line = call + " = " + std::to_string(result);
   calls.push_back(line);
   if (journal) journal->push_back(line);
   return result;
+}
+
+std::int32_t FakeScannerDriver::Clear() {
+  if (clearResult == 0) erased = true;
+  return clearResult;
 }
 
 std::int32_t FakeScannerDriver::Init(Model library, std::int32_t portIndex) {
@@ -52,24 +61,38 @@ std::int32_t FakeScannerDriver::Get(Model library, char* buffer, std::int32_t in
 }
 
 std::int32_t FakeScannerDriver::cspInit(std::int32_t portIndex) {
-  return Record("cspInit(" + std::to_string(portIndex) + ")", Init(Model::CS2000, portIndex));
+  return Call("cspInit(" + std::to_string(portIndex) + ")", [&] { return Init(Model::CS2000, portIndex); });
 }
-std::int32_t FakeScannerDriver::cspReadData() { return Record("cspReadData()", Read(Model::CS2000)); }
+std::int32_t FakeScannerDriver::cspReadData() {
+  return Call("cspReadData()", [&] { return Read(Model::CS2000); });
+}
 std::int32_t FakeScannerDriver::cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) {
-  return Record("cspGetBarcode(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
-                Get(Model::CS2000, buffer, index, maxLength));
+  return Call("cspGetBarcode(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
+              [&] { return Get(Model::CS2000, buffer, index, maxLength); });
 }
-std::int32_t FakeScannerDriver::cspClearBarCodes() { return Record("cspClearBarCodes()", clearResult); }
-std::int32_t FakeScannerDriver::cspRestore() { return Record("cspRestore()", restoreResult); }
-std::int32_t FakeScannerDriver::cspPowerDown() { return Record("cspPowerDown()", powerDownResult); }
+std::int32_t FakeScannerDriver::cspClearBarCodes() {
+  return Call("cspClearBarCodes()", [&] { return Clear(); });
+}
+std::int32_t FakeScannerDriver::cspRestore() {
+  return Call("cspRestore()", [&] { return restoreResult; });
+}
+std::int32_t FakeScannerDriver::cspPowerDown() {
+  return Call("cspPowerDown()", [&] { return powerDownResult; });
+}
 
 std::int32_t FakeScannerDriver::csp2Init(std::int32_t portIndex) {
-  return Record("csp2Init(" + std::to_string(portIndex) + ")", Init(Model::CS1504, portIndex));
+  return Call("csp2Init(" + std::to_string(portIndex) + ")", [&] { return Init(Model::CS1504, portIndex); });
 }
-std::int32_t FakeScannerDriver::csp2ReadData() { return Record("csp2ReadData()", Read(Model::CS1504)); }
+std::int32_t FakeScannerDriver::csp2ReadData() {
+  return Call("csp2ReadData()", [&] { return Read(Model::CS1504); });
+}
 std::int32_t FakeScannerDriver::csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) {
-  return Record("csp2GetPacket(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
-                Get(Model::CS1504, buffer, index, maxLength));
+  return Call("csp2GetPacket(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
+              [&] { return Get(Model::CS1504, buffer, index, maxLength); });
 }
-std::int32_t FakeScannerDriver::csp2ClearData() { return Record("csp2ClearData()", clearResult); }
-std::int32_t FakeScannerDriver::csp2Restore() { return Record("csp2Restore()", restoreResult); }
+std::int32_t FakeScannerDriver::csp2ClearData() {
+  return Call("csp2ClearData()", [&] { return Clear(); });
+}
+std::int32_t FakeScannerDriver::csp2Restore() {
+  return Call("csp2Restore()", [&] { return restoreResult; });
+}

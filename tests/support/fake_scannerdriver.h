@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "crash_point.h"
 #include "scannerdriver.h"
 
 class FakeScannerDriver : public ScannerDriver {
@@ -34,6 +36,13 @@ class FakeScannerDriver : public ScannerDriver {
 
   std::vector<std::string> calls;              // every call, in order
   std::vector<std::string>* journal = nullptr; // also appended to, when set
+  bool erased = false;                         // a clear call succeeded (returned 0)
+  // When set, each call first asks it whether the run is still alive; a
+  // dead run's calls return -1, do nothing and are not recorded.
+  CrashPoint* crash = nullptr;
+  // When set, called at the start of every call, so a test can look at
+  // other state at that moment.
+  std::function<void()> onCall;
 
   // Adds a record holding `text` in the model's layout: CS1504 two bytes
   // before the text and four after, CS2000 one byte before.
@@ -55,8 +64,12 @@ class FakeScannerDriver : public ScannerDriver {
   std::int32_t csp2Restore() override;
 
  private:
-  std::int32_t Record(const std::string& call, std::int32_t result);
+  // Runs one driver call's `body` and records "call = result"; a dead run's
+  // call does neither and returns -1.
+  template <typename Body>
+  std::int32_t Call(const std::string& call, Body body);
   std::int32_t Init(Model library, std::int32_t portIndex);
   std::int32_t Read(Model library);
   std::int32_t Get(Model library, char* buffer, std::int32_t index, std::int32_t maxLength);
+  std::int32_t Clear();
 };

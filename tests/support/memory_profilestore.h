@@ -1,7 +1,8 @@
 // MemoryProfileStore: initialisation files kept in memory for scan's unit
 // tests. File, section and key names match without regard to letter case,
 // as the profile calls do; every write is also logged, so a test can count
-// how often a key was written.
+// how often a key was written. Writes can be refused on purpose (once, or
+// from the nth on), and a CrashPoint can stop the run dead at any call.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "crash_point.h"
 #include "profilestore.h"
 
 class MemoryProfileStore : public ProfileStore {
@@ -18,7 +20,10 @@ class MemoryProfileStore : public ProfileStore {
   void MakeFile(const std::string& file) { files_[Lower(file)]; }
 
   bool Exists(const std::string& file) const { return files_.count(Lower(file)) != 0; }
-  bool Exists(const std::string& file) override { return static_cast<const MemoryProfileStore*>(this)->Exists(file); }
+  bool Exists(const std::string& file) override {
+    if (crash != nullptr && !crash->Live()) return false;
+    return static_cast<const MemoryProfileStore*>(this)->Exists(file);
+  }
 
   // Sets a value as if the file held it (also makes the file).
   void Set(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
@@ -30,17 +35,39 @@ class MemoryProfileStore : public ProfileStore {
     return Get(file, section, key, "<absent>");
   }
 
-  // Every Put so far as "section/key=value".
+  // Every Put so far as "section/key=value" (refused ones too).
   std::vector<std::string> puts;
+
+  // The nth Put from now (1 = the next) is refused with `code`.
+  void FailPut(int nth, int code) {
+    failPutAt_ = putCalls_ + nth;
+    failPutCode_ = code;
+  }
+
+  // Every Put from the nth from now on is refused with `code`.
+  void FailEveryPutFrom(int nth, int code) {
+    failPutsFrom_ = putCalls_ + nth;
+    failPutCode_ = code;
+  }
+
+  int PutCalls() const { return putCalls_; }  // Put calls so far, refused ones included
+
+  // When set, each call (Get, Exists, Put) first asks it whether the run is
+  // still alive; a dead run's calls change nothing and fail.
+  CrashPoint* crash = nullptr;
 
   std::string Get(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& defaultValue) override {
+    if (crash != nullptr && !crash->Live()) return defaultValue;
     return static_cast<const MemoryProfileStore*>(this)->Get(file, section, key, defaultValue);
   }
 
   int Put(const std::string& file, const std::string& section, const std::string& key,
           const std::string& value) override {
+    if (crash != nullptr && !crash->Live()) return 5;
+    const int call = ++putCalls_;
     puts.push_back(section + "/" + key + "=" + value);
+    if (call == failPutAt_ || (failPutsFrom_ != 0 && call >= failPutsFrom_)) return failPutCode_;
     Set(file, section, key, value);
     return 0;
   }
@@ -66,4 +93,8 @@ class MemoryProfileStore : public ProfileStore {
   }
 
   std::map<std::string, File> files_;
+  int putCalls_ = 0;
+  int failPutAt_ = 0;     // the Put call refused once (0: none)
+  int failPutsFrom_ = 0;  // the first of the Put calls refused for good (0: none)
+  int failPutCode_ = 0;
 };

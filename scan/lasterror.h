@@ -1,0 +1,46 @@
+// LastError: the result of a run that the consuming application reads from
+// scan.ini and acts on. A positive number says "the export file holds this
+// download whole: book it, then erase the scanner". So a run first marks
+// itself unfinished (kLastErrorIncomplete) before it touches the export
+// file or the scanner, and writes its true result only at its end, once the
+// export file is complete and closed: a run that is killed, or whose export
+// misses a line, never leaves a positive number behind, nor an earlier
+// run's. When the settings file refuses either write, a box says so in
+// every mode, silent included, because the file then holds a stale value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "settingsfile.h"
+
+// LastError of a run whose export file is not complete (a line refused or
+// not delivered, the file not opened or not saved), and of a run that has
+// not finished yet. Far from the drivers' small negative codes, so the
+// consuming application can never take it for a driver's answer.
+inline constexpr std::int32_t kLastErrorIncomplete = -100;
+
+// Writes `value` as LastError of section Scanner. Returns 0 or the
+// settings store's code.
+[[nodiscard]] int WriteLastError(SettingsFile& settings, std::int32_t value);
+
+// The box for a refused LastError write: "LastError kon niet in het
+// instellingen bestand worden gezet. Fout: <code> (<text>)|Bestand: <path>",
+// then `runSummary` (what the run did; empty at the start of a run), then
+// the warning not to erase the scanner before the export file is checked.
+std::string LastErrorNotWrittenMessage(int code, std::string_view settingsPath, std::string_view runSummary);
+
+// What a download did, for that box: "|Gelezen barcodes: 22. Het export
+// bestand is compleet." (or "NIET compleet."), or, when nothing was read,
+// "|Er zijn geen barcodes gelezen. Resultaat: <readResult>".
+std::string DownloadSummary(std::int32_t readResult, bool exportComplete);
+
+// What a delete run did: "|De scanner is gewist." for the result 0, else
+// "|De scanner is NIET gewist. Resultaat: <result>".
+std::string DeleteSummary(std::int32_t result);
+
+// LastError of a delete run that did not erase the scanner: the driver's
+// code when it is negative, else kLastErrorIncomplete. Never 0 (which
+// says "erased") and never positive (which says "book").
+std::int32_t NotErasedResult(std::int32_t code);

@@ -1,0 +1,99 @@
+// Crash loops over whole scan runs: a download and a delete run are stopped
+// dead after each OS call in turn (file, settings and driver calls alike),
+// as a kill or a power cut would stop them: nothing after that call
+// happens, and lines still in the write buffer never reach the file. Each
+// starts from what an earlier good run left: LastError=22 beside its whole
+// export. After every stop, what the consuming application reads must be
+// true: a positive LastError counts a download that DOWNLOAD.TXT holds
+// whole, and a delete run's 0 means the scanner was erased.
+#include <set>
+#include <string>
+
+#include "crash_point.h"
+#include "scan_fixture.h"
+
+namespace {
+
+// What a stopped run left for the consuming application.
+struct Left {
+  std::string lastError;
+  std::string exportBytes;
+  bool erased = false;
+  int calls = 0;  // OS calls that happened
+};
+
+class CrashLoopTest : public ScanTest {
+ protected:
+  // One run from the earlier run's state, stopped dead after
+  // `allowedCalls` OS calls (negative: never stopped).
+  Left RunUntil(int allowedCalls, bool silent, const std::string& parameters) {
+    store = MemoryProfileStore();
+    store.MakeFile(kIni);
+    SetSetting("Silent", silent ? "1" : "0");
+    SetSetting("LastError", kEarlierLastError);
+    driver = FakeScannerDriver();
+    LoadLargeDownload(driver);
+    window = FakeScanWindow();
+    files = FakeOsFile();
+    files.SetFile("DOWNLOAD.TXT", EarlierExport());
+    CrashPoint crash(allowedCalls);
+    files.crash = &crash;
+    store.crash = &crash;
+    driver.crash = &crash;
+    RunProgram(parameters);
+    return {Setting("LastError"), ExportFile(), driver.erased, crash.Calls()};
+  }
+
+  std::string ReadCount() const { return std::to_string(driver.records.size()); }
+};
+
+TEST_F(CrashLoopTest, DownloadStoppedAtEachCallNeverLeavesAFalseCount) {
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "message boxes");
+    const Left clean = RunUntil(-1, silent, "");
+    ASSERT_EQ(clean.lastError, ReadCount());
+    ASSERT_GT(clean.calls, 250);  // settings, a driver call per record, the export's writes
+
+    std::set<std::string> seen;
+    int partialExports = 0;
+    for (int k = 0; k <= clean.calls; ++k) {
+      SCOPED_TRACE("stopped after call " + std::to_string(k));
+      const Left left = RunUntil(k, silent, "");
+      seen.insert(left.lastError);
+      if (left.lastError == kEarlierLastError) {
+        EXPECT_EQ(left.exportBytes, EarlierExport()) << "22 beside an export that is not the earlier run's";
+      } else if (left.lastError == ReadCount()) {
+        EXPECT_EQ(left.exportBytes, clean.exportBytes) << "this run's count beside an incomplete export";
+      } else {
+        EXPECT_EQ(left.lastError, "-100");
+        if (!left.exportBytes.empty() && left.exportBytes != clean.exportBytes) ++partialExports;
+      }
+    }
+    // The loop stopped the run before it started, in the middle of writing
+    // the export, and after it had finished.
+    EXPECT_EQ(seen, (std::set<std::string>{kEarlierLastError, "-100", ReadCount()}));
+    EXPECT_GT(partialExports, 0);
+  }
+}
+
+TEST_F(CrashLoopTest, DeleteRunStoppedAtEachCallSaysErasedOnlyWhenItWas) {
+  const Left clean = RunUntil(-1, false, "/DELETE");
+  ASSERT_EQ(clean.lastError, "0");
+  ASSERT_TRUE(clean.erased);
+
+  std::set<std::string> seen;
+  for (int k = 0; k <= clean.calls; ++k) {
+    SCOPED_TRACE("stopped after call " + std::to_string(k));
+    const Left left = RunUntil(k, false, "/DELETE");
+    seen.insert(left.lastError);
+    EXPECT_EQ(left.exportBytes, EarlierExport());
+    if (left.lastError == "0") {
+      EXPECT_TRUE(left.erased) << "0 says the scanner is empty";
+    } else if (left.lastError != kEarlierLastError) {
+      EXPECT_EQ(left.lastError, "-100");
+    }
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{kEarlierLastError, "-100", "0"}));
+}
+
+}  // namespace
