@@ -43,9 +43,10 @@ const char* ValueIfNamed(const char* entry, const char* name, bool ignoreCase) {
 }
 
 // A real scanner answers init and read over a serial line, which takes its
-// time; the state file's "delay" lets a test see the progress window then.
-void TakeTheLineTime(const SimState& state) {
-  if (state.delayMilliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(state.delayMilliseconds));
+// time; the state file's "delay" lets a test see the progress window then,
+// or stop a run in the middle ("delay get" slows each record's fetch).
+void TakeTheLineTime(std::int32_t milliseconds) {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace
@@ -151,7 +152,7 @@ std::int32_t SimDriver::Init(std::int32_t portIndex) {
   return Traced(NamesOf(library_).init + ("(" + Arg(portIndex) + ")"), [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     if (!loaded.valid) return -1;
-    TakeTheLineTime(loaded.state);
+    TakeTheLineTime(loaded.state.delayMilliseconds);
     bool onThisPort = Answers(loaded) && static_cast<std::int64_t>(portIndex) + 1 == loaded.state.port;
     return onThisPort ? 0 : loaded.state.initFailure;
   });
@@ -161,7 +162,7 @@ std::int32_t SimDriver::Read() {
   return Traced(NamesOf(library_).read + std::string("()"), [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     if (!Answers(loaded)) return -1;
-    TakeTheLineTime(loaded.state);
+    TakeTheLineTime(loaded.state.delayMilliseconds);
     if (loaded.state.readResult) return *loaded.state.readResult;
     return static_cast<std::int32_t>(loaded.state.records.size());
   });
@@ -177,6 +178,7 @@ std::int32_t SimDriver::Get(char* buffer, std::int32_t index, std::int32_t maxLe
     if (!Answers(loaded) || index < 0 || static_cast<std::size_t>(index) >= state.records.size() ||
         state.skips.count(index) != 0)
       return 0;
+    TakeTheLineTime(state.getDelayMilliseconds);
     const std::string& record = state.records[static_cast<std::size_t>(index)];
     std::size_t room = buffer && maxLength > 0 ? static_cast<std::size_t>(maxLength) : 0;
     std::size_t written = record.size() < room ? record.size() : room;
@@ -192,6 +194,7 @@ std::int32_t SimDriver::Clear() {
   return Traced(NamesOf(library_).clear + std::string("()"), [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     if (!Answers(loaded)) return -1;
+    if (loaded.state.clearResult && *loaded.state.clearResult != 0) return *loaded.state.clearResult;
     std::string kept = WithoutRecords(loaded.text);
     kept_ = false;  // the file changes now: the next call reads it again
     std::ofstream out(paths_.stateFile, std::ios::binary | std::ios::trunc);

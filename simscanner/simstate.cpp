@@ -152,15 +152,19 @@ bool ParseFault(const std::vector<std::string_view>& w, SimState& state) {
   else if (w[0] == "init") state.initFailure = value;
   else if (w[0] == "restore") state.restoreResult = value;
   else if (w[0] == "powerdown") state.powerDownResult = value;
+  else if (w[0] == "clear") state.clearResult = value;
   else return false;
   return true;
 }
 
-// "delay MS": each init and read call takes MS milliseconds, 0 to 60000.
+// "delay MS": each init and read call takes MS milliseconds; "delay get
+// MS": each get call does. 0 to 60000.
 bool ParseDelay(const std::vector<std::string_view>& w, SimState& state) {
+  const bool perRecord = w.size() == 2 && w[0] == "get";
+  if (w.size() != 1 && !perRecord) return false;
   std::int32_t value = 0;
-  if (w.size() != 1 || !ParseNumber(w[0], value) || value < 0 || value > 60000) return false;
-  state.delayMilliseconds = value;
+  if (!ParseNumber(w.back(), value) || value < 0 || value > 60000) return false;
+  (perRecord ? state.getDelayMilliseconds : state.delayMilliseconds) = value;
   return true;
 }
 

@@ -24,7 +24,9 @@ struct SimState {
   std::optional<std::int32_t> readResult;       // read result instead of the number of records
   std::int32_t restoreResult = 0;
   std::int32_t powerDownResult = 0;
+  std::optional<std::int32_t> clearResult;      // a failing erase: the clear call returns it and erases nothing
   std::int32_t delayMilliseconds = 0;           // time each init and read call takes, as over a real serial line
+  std::int32_t getDelayMilliseconds = 0;        // time each get call takes (a slow conversion)
 };
 
 // The record a "barcode" line stands for: the text in the model's record

@@ -3,7 +3,7 @@ Csp32.dll next to it). Each scenario runs in its own folder with its own
 scan.ini, scanner.sim and driver trace, answers the message boxes captioned
 "1-knop scanner" with Enter, and checks the export file, scan.INI, the error
 file and the trace byte for byte.
-Usage: scan_e2e.py SCAN_EXE SCENARIO"""
+Usage: scan_e2e.py SCAN_EXE SCENARIO FILEHOLDER_EXE"""
 
 import contextlib
 import errno
@@ -101,15 +101,18 @@ class Outcome:
         self.exit_code = None
 
 
-def answer_box(s, p, box, number):
-    """Presses Enter in the box until it has closed: a box that has only just
-    appeared may not take the first key yet."""
+def answer_box(s, box, number):
+    """Presses Enter in the box until it has gone: a box that has only just
+    appeared may not take the first key yet. Waits for the window itself to
+    go, not for its process to end: Wine may list the window of a process
+    that has just ended for a moment longer."""
     for attempt in range(ANSWER_ATTEMPTS):
-        s.focus(box)
-        s.key("Return")
+        if box not in s.find_windows(CAPTION):
+            return
         try:
-            s.wait_for(lambda: box not in s.find_windows(CAPTION) or p.poll() is not None, ANSWER_SECONDS,
-                       "box %d to close" % number)
+            s.focus(box)
+            s.key("Return")
+            s.wait_for(lambda: box not in s.find_windows(CAPTION), ANSWER_SECONDS, "box %d to close" % number)
             return
         except AssertionError:
             if attempt == ANSWER_ATTEMPTS - 1:
@@ -117,30 +120,42 @@ def answer_box(s, p, box, number):
             print("box %d still open: Enter again" % number)
 
 
-def run_scan(s, exe, folder, args=(), on_window=None, desktop=None, env=None):
-    """Runs scan.exe in folder and answers every box with Enter; on_window()
-    is called once when the progress window is first seen. Returns the
-    Outcome."""
+def start_scan(s, exe, folder, args=(), desktop=None, env=None):
+    return s.start(exe, args=list(args), cwd=folder, env=dict({"SCANNER_SIM_TRACE": "trace.txt"}, **(env or {})),
+                   desktop=desktop)
+
+
+def answer_until_exit(s, procs, on_window=None):
+    """Answers every box of the scan processes procs with Enter until all
+    have ended; on_window() is called once when the progress window is first
+    seen. Returns the Outcome."""
     outcome = Outcome()
-    p = s.start(exe, args=list(args), cwd=folder, env=dict({"SCANNER_SIM_TRACE": "trace.txt"}, **(env or {})),
-                desktop=desktop)
+    answered = set()
     deadline = time.monotonic() + RUN_TIMEOUT
-    while p.poll() is None:
+    while any(p.poll() is None for p in procs):
         assert time.monotonic() < deadline, "scan did not end within %ss" % RUN_TIMEOUT
         if not outcome.window_seen and s.window_exists(WINDOW):
             outcome.window_seen = True
             if on_window:
                 on_window()
-        boxes = s.find_windows(CAPTION)
+        boxes = [b for b in s.find_windows(CAPTION) if b not in answered]
         if not boxes:
             time.sleep(0.05)
             continue
-        box = boxes[0]
-        answer_box(s, p, box, outcome.boxes)
+        answer_box(s, boxes[0], outcome.boxes)
+        answered.add(boxes[0])
         outcome.boxes += 1
-    outcome.exit_code = s.wait_exit(p, timeout=30)
-    expect(outcome.exit_code, 0, "exit status")
+    for p in procs:
+        outcome.exit_code = s.wait_exit(p, timeout=30)
+        expect(outcome.exit_code, 0, "exit status")
     return outcome
+
+
+def run_scan(s, exe, folder, args=(), on_window=None, desktop=None, env=None):
+    """Runs scan.exe in folder and answers every box with Enter; on_window()
+    is called once when the progress window is first seen. Returns the
+    Outcome."""
+    return answer_until_exit(s, [start_scan(s, exe, folder, args, desktop, env)], on_window)
 
 
 # -- scenarios -----------------------------------------------------------------
@@ -195,7 +210,7 @@ def no_scanner(s, exe, folder):
 
 
 def read_results(s, exe, root):
-    cases = [("0", 1, ["csp2Restore() = 0"]), ("-7", 1, []), ("-3", 0, [])]
+    cases = [("0", 1, ["csp2Restore() = 0"]), ("-7", 1, []), ("-3", 1, [])]
     for result, boxes, reset in cases:
         folder = os.path.join(root, "read" + result)
         os.makedirs(folder)
@@ -295,7 +310,7 @@ def hostile_records(s, exe, folder):
            b"ART1  INJECTED;999; 1\r\n"
            b"ART4\x08\x1e \x18\r\n", "DOWNLOAD.TXT")
     expect(read(folder, "Scan_error.txt"), b"Barcode 3 van 9 kon niet worden gelezen. Fout: 0\r\n", "Scan_error.txt")
-    expect(setting(folder, "LastError"), "9", "LastError")
+    expect(setting(folder, "LastError"), "-100", "LastError (a record missing: the export is not complete)")
 
 
 def blank_export_name(s, exe, folder):
@@ -336,6 +351,137 @@ def corrupt_sectors(s, exe, folder):
            "bookkeeping section")
 
 
+# -- a run that is cut short, a second run, a settings file that refuses -------
+
+EARLIER_LAST_ERROR = "22"  # what an earlier good run left in scan.ini
+NOT_FINISHED = "-100"
+
+
+def kill(s, p):
+    """Ends scan at once, as Task Manager or a power cut would (SIGKILL to
+    the Windows process)."""
+    p.kill()
+    p.wait(timeout=30)
+
+
+def killed_during_read(s, exe, folder):
+    """Killed while the driver reads (init and read take 5 s each): scan.ini
+    says the run did not finish, never the earlier run's count."""
+    write_ini(folder, LastError=EARLIER_LAST_ERROR)
+    write_sim(folder, SAMPLE_SESSION, extra=["delay 5000"])
+    write(folder, "DOWNLOAD.TXT", SAMPLE_SESSION_FILE)  # the earlier run's export
+    p = start_scan(s, exe, folder)
+    s.wait_for(lambda: "csp2Init(0) = 0" in trace(folder), 60, "the link to open")
+    kill(s, p)
+    expect(setting(folder, "LastError"), NOT_FINISHED, "LastError")
+    expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT")
+
+
+def killed_during_conversion(s, exe, folder):
+    """Killed a few seconds into a conversion of 20,000 records (each fetch
+    takes a millisecond): a part of the export is on disk, in whole lines,
+    and LastError says it is not complete."""
+    stream = ["ART%05d" % i for i in range(20000)]
+    write_ini(folder, LastError=EARLIER_LAST_ERROR)
+    write_sim(folder, stream, extra=["delay get 1"])
+    p = start_scan(s, exe, folder)
+    s.wait_for(lambda: len(read(folder, "DOWNLOAD.TXT") or b"") >= 4096, 120, "4 KiB of export written")
+    kill(s, p)
+    lines = read(folder, "DOWNLOAD.TXT").split(b"\r\n")
+    expect(lines[-1], b"", "the export's end (whole lines)")
+    assert 0 < len(lines) - 1 < len(stream), "%d lines of %d" % (len(lines) - 1, len(stream))
+    expect(lines[:-1], [b"ART%05d" % i for i in range(len(lines) - 1)], "the export's lines")
+    expect(setting(folder, "LastError"), NOT_FINISHED, "LastError")
+
+
+def hold(s, folder, name):
+    """Another program holds `name` open for reading, letting others only
+    read it. Returns the function that lets go of it."""
+    p = s.start(HOLDER, args=[name, "held.flag", "release.flag"], cwd=folder)
+    s.wait_file(os.path.join(folder, "held.flag"))
+
+    def release():
+        write(folder, "release.flag", b"")
+        expect(s.wait_exit(p, timeout=30), 0, "the holder's exit status")
+    return release
+
+
+def settings_file_held(s, exe, folder):
+    """scan.ini held by another program that lets others only read it: the
+    run goes on, but LastError cannot be written. A box says so at the start
+    and at the end (in silent mode too): scan.ini keeps the earlier run's 22,
+    which must not be trusted."""
+    write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
+    write_sim(folder, ["ABC"], extra=["fault read -7"])
+    release = hold(s, folder, "scan.ini")
+    try:
+        out = run_scan(s, exe, folder)
+    finally:
+        release()
+    expect(out.boxes, 2, "message boxes (LastError not written, at the start and at the end)")
+    expect(read(folder, "Scan_error.txt"), b"Command lrc error\r\n", "Scan_error.txt")
+    expect(setting(folder, "LastError"), EARLIER_LAST_ERROR, "LastError")
+    expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT")
+
+
+def second_run(s, exe, root):
+    """A second scan started 0.3 s or 0.05 s after the first in the same
+    folder (a double click), or a delete run started during a download:
+    one of them runs, the other changes no file, makes no driver call and
+    says so in a box. Silent mode, so that box is the only one."""
+    cases = [("double click, 0.3 s", 0.3, ()), ("double click, 0.05 s", 0.05, ()),
+             ("a delete run during a download", 0.3, ("/DELETE",))]
+    for number, (name, gap, second_args) in enumerate(cases):
+        folder = os.path.join(root, "case%d" % number)
+        os.makedirs(folder)
+        write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
+        write_sim(folder, SAMPLE_SESSION, extra=["delay 1000"])
+        first = start_scan(s, exe, folder)
+        time.sleep(gap)
+        second = start_scan(s, exe, folder, args=second_args)
+        out = answer_until_exit(s, [first, second])
+        expect(out.boxes, 1, "message boxes (%s)" % name)
+        calls = trace(folder)
+        expect(sum(1 for c in calls if c.startswith("csp2Init(")), 1, "init calls (%s)" % name)
+        if calls[1:2] == ["csp2ClearData() = 0"]:  # the delete run came first: the download was kept out
+            expect(setting(folder, "LastError"), "0", "LastError (%s)" % name)
+            expect(read(folder, "DOWNLOAD.TXT"), None, "DOWNLOAD.TXT (%s)" % name)
+            continue
+        expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT (%s)" % name)
+        expect(read(folder, "Scan_error.txt"), FIRST_IS_QUANTITY + b"\r\n" + CAP_MESSAGE + b"\r\n",
+               "Scan_error.txt (%s)" % name)
+        expect(setting(folder, "LastError"), "17", "LastError (%s)" % name)
+        assert "barcode" in read(folder, "scanner.sim").decode("latin-1"), "scanner erased (%s)" % name
+
+
+def failed_clear(s, exe, folder):
+    """The delete run's erase fails: reported, and LastError is the driver's
+    code, not 0; the scanner keeps its barcodes."""
+    write_ini(folder, LastError=EARLIER_LAST_ERROR)
+    write_sim(folder, ["ABC", "AA1"], extra=["fault clear -1"])
+    out = run_scan(s, exe, folder, args=["/DELETE"])
+    expect(out.boxes, 1, "message boxes")
+    expect(trace(folder), ["csp2Init(0) = 0", "csp2ClearData() = -1", "csp2Restore() = 0"], "driver calls")
+    expect(setting(folder, "LastError"), "-1", "LastError")
+    assert "barcode ABC" in read(folder, "scanner.sim").decode("latin-1"), "the scanner was erased"
+
+
+def undelivered_record(s, exe, root):
+    """A record the driver does not deliver, and a read count above the
+    records it delivers: reported, and LastError says the export is not
+    complete."""
+    cases = [("skip", ["skip 2"], 1), ("count", ["fault read 6"], 2)]
+    for name, extra, boxes in cases:
+        folder = os.path.join(root, name)
+        os.makedirs(folder)
+        write_ini(folder, LastError=EARLIER_LAST_ERROR)
+        write_sim(folder, ["ART1", "AA2", "ART2", "ART3"], extra=extra)
+        out = run_scan(s, exe, folder)
+        expect(out.boxes, boxes, "message boxes (%s)" % name)
+        expect(setting(folder, "LastError"), NOT_FINISHED, "LastError (%s)" % name)
+    expect(read(os.path.join(root, "skip"), "DOWNLOAD.TXT"), b"ART1" + b" " * 20 + b"2\r\nART3\r\n", "DOWNLOAD.TXT")
+
+
 # -- a full file system ----------------------------------------------------------
 
 SKIP = 77  # the exit status ctest counts as skipped
@@ -359,9 +505,11 @@ def tiny_file_system(path):
         subprocess.run(["umount", "-l", path])
 
 
-def fill(path):
-    """Fills the file system of path to its last byte."""
-    fd = os.open(os.path.join(path, "filler"), os.O_WRONLY | os.O_CREAT)
+def fill(path, room=0):
+    """Fills the file system of path to its last byte, then gives `room`
+    bytes back (a whole number of 4 KiB pages)."""
+    filler = os.path.join(path, "filler")
+    fd = os.open(filler, os.O_WRONLY | os.O_CREAT)
     try:
         while True:
             os.write(fd, b"\0" * 512)
@@ -369,6 +517,8 @@ def fill(path):
         assert e.errno == errno.ENOSPC, e
     finally:
         os.close(fd)
+    if room:
+        os.truncate(filler, os.path.getsize(filler) - room)
 
 
 def full_disk_folder(s, exe, root):
@@ -405,6 +555,28 @@ def full_disk_export(s, exe, root):
         expect(setting(folder, "LastError"), "-100", "LastError")
 
 
+def full_disk_many_lines(s, exe, root):
+    """600 records onto a disk that has room for 4 KiB only, with message
+    boxes: the first refused line is one box, the rest are counted in one
+    more; the export holds whole lines and LastError says it is not
+    complete."""
+    folder = os.path.join(root, "work")
+    os.makedirs(folder)
+    stream = ["ARTICLE-%06d" % i for i in range(600)]
+    with tiny_file_system(os.path.join(root, "full")) as full:
+        fill(full, room=4096)
+        write_ini(folder, LastError=EARLIER_LAST_ERROR)
+        write_sim(folder, stream)
+        export = "Z:" + os.path.join(full, "OUT.TXT").replace("/", "\\")
+        out = run_scan(s, exe, folder, args=[export])
+        expect(out.boxes, 2, "message boxes")
+        written = read(full, "OUT.TXT").split(b"\r\n")
+        expect(written[-1], b"", "the export's end (whole lines)")
+        assert 0 < len(written) - 1 < len(stream), "%d lines" % (len(written) - 1)
+        expect(written[:-1], [b"ARTICLE-%06d" % i for i in range(len(written) - 1)], "the export's lines")
+        expect(setting(folder, "LastError"), NOT_FINISHED, "LastError")
+
+
 SCENARIOS = {
     "sample_session": sample_session,
     "no_settings_file": no_settings_file,
@@ -421,7 +593,16 @@ SCENARIOS = {
     "corrupt_sectors": corrupt_sectors,
     "full_disk_folder": full_disk_folder,
     "full_disk_export": full_disk_export,
+    "full_disk_many_lines": full_disk_many_lines,
+    "killed_during_read": killed_during_read,
+    "killed_during_conversion": killed_during_conversion,
+    "settings_file_held": settings_file_held,
+    "second_run": second_run,
+    "failed_clear": failed_clear,
+    "undelivered_record": undelivered_record,
 }
+
+HOLDER = None  # another program that holds a file open (fileholder.exe)
 
 
 def main(exe, scenario):
@@ -434,4 +615,5 @@ def main(exe, scenario):
 
 
 if __name__ == "__main__":
+    HOLDER = sys.argv[3]
     main(wintest.program(sys.argv[1]), sys.argv[2])

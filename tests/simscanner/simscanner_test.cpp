@@ -181,7 +181,7 @@ TEST_F(Simscanner, InjectedFaults) {
 }
 
 // "delay MS": init and read take that long, as over a real serial line; the
-// per-record calls do not wait.
+// per-record calls do not wait, unless "delay get MS" says so.
 TEST_F(Simscanner, DelayMakesInitAndReadTakeTheirTime) {
   using Clock = std::chrono::steady_clock;
   WriteState("model CS1504\nport 1\ndelay 150\nbarcode 12345678\n");
@@ -194,6 +194,25 @@ TEST_F(Simscanner, DelayMakesInitAndReadTakeTheirTime) {
   EXPECT_GE(elapsed([] { EXPECT_EQ(csp2Init(3), -1); }), 150);
   EXPECT_GE(elapsed([] { EXPECT_EQ(csp2ReadData(), 1); }), 150);
   EXPECT_LT(elapsed([] { EXPECT_EQ(Fetch(false, 0).count, 14); }), 150);
+
+  // "delay get MS": each record's fetch takes its time, init and read do not.
+  WriteState("model CS1504\nport 1\ndelay get 150\nbarcode 12345678\n");
+  EXPECT_LT(elapsed([] { EXPECT_EQ(csp2ReadData(), 1); }), 150);
+  EXPECT_GE(elapsed([] { EXPECT_EQ(Fetch(false, 0).count, 14); }), 150);
+}
+
+// "fault clear N": the erase fails with N and the records stay; "fault
+// clear 0" erases as usual.
+TEST_F(Simscanner, FailingClearKeepsTheRecords) {
+  const std::string state = "model CS2000\nport 1\nfault clear -1\nbarcode 8710400011668\n";
+  WriteState(state);
+  EXPECT_EQ(cspClearBarCodes(), -1);
+  EXPECT_EQ(State(), state);
+  EXPECT_EQ(cspReadData(), 1);
+
+  WriteState("model CS1504\nport 1\nfault clear 0\nbarcode 8710400011668\n");
+  EXPECT_EQ(csp2ClearData(), 0);
+  EXPECT_EQ(State(), "model CS1504\nport 1\nfault clear 0\n");
 }
 
 TEST_F(Simscanner, InitAnswersOnlyOnItsPortAndOnlyForItsModel) {
@@ -245,12 +264,15 @@ TEST_F(Simscanner, MissingOrMalformedStateFileMeansNoScanner) {
       "model CS1504\nport 1\ncount 1\n",
       "model CS1504\nport 1\ncount -1 5\n",
       "model CS1504\nport 1\nskip x\n",
-      "model CS1504\nport 1\nfault clear 1\n",
+      "model CS1504\nport 1\nfault clear x\n",
+      "model CS1504\nport 1\nfault erase 1\n",
       "model CS1504\nport 1\nfault read 99999999999\n",
       "model CS1504\nport 1\nfault read -\n",
       "model CS1504\nport 1\ndelay -1\n",
       "model CS1504\nport 1\ndelay 60001\n",
       "model CS1504\nport 1\ndelay 5 5\n",
+      "model CS1504\nport 1\ndelay get\n",
+      "model CS1504\nport 1\ndelay get 60001\n",
       "",
   };
   for (const char* text : malformed) {
