@@ -27,15 +27,7 @@ class CrashLoopTest : public ScanTest {
   // One run from the earlier run's state, stopped dead after
   // `allowedCalls` OS calls (negative: never stopped).
   Left RunUntil(int allowedCalls, bool silent, const std::string& parameters) {
-    store = MemoryProfileStore();
-    store.MakeFile(kIni);
-    SetSetting("Silent", silent ? "1" : "0");
-    SetSetting("LastError", kEarlierLastError);
-    driver = FakeScannerDriver();
-    LoadLargeDownload(driver);
-    window = FakeScanWindow();
-    files = FakeOsFile();
-    files.SetFile("DOWNLOAD.TXT", EarlierExport());
+    StartFromEarlierRun(silent);
     CrashPoint crash(allowedCalls);
     files.crash = &crash;
     store.crash = &crash;

@@ -68,16 +68,8 @@ class FaultLoopTest : public ScanTest {
   // One whole program run from the earlier run's state; `faults` are armed
   // just before it starts.
   Outcome RunOnce(bool silent, const Faults& faults, const std::string& parameters = "") {
-    store = MemoryProfileStore();
-    store.MakeFile(kIni);
-    SetSetting("Silent", silent ? "1" : "0");
-    SetSetting("LastError", kEarlierLastError);
-    driver = FakeScannerDriver();
-    LoadLargeDownload(driver);
+    StartFromEarlierRun(silent);
     driver.restoreResult = 3;  // a third report: the port reset fails
-    window = FakeScanWindow();
-    files = FakeOsFile();
-    files.SetFile("DOWNLOAD.TXT", EarlierExport());
     faults(files, store, driver);
     RunProgram(parameters);
 

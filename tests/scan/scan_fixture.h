@@ -28,6 +28,24 @@ class ScanTest : public ::testing::Test {
     window.journal = &journal;
   }
 
+  // Fresh fakes for another whole run in the same test: an empty scan.ini,
+  // a driver and a window that share the journal, no files, no locks.
+  void ResetFakes() {
+    store = MemoryProfileStore();
+    store.MakeFile(kIni);
+    driver = FakeScannerDriver();
+    driver.journal = &journal;
+    window = FakeScanWindow();
+    window.journal = &journal;
+    files = FakeOsFile();
+    runLock = FakeRunLock();
+  }
+
+  // What an earlier good run left behind (its count as LastError beside its
+  // whole export file), with `silent` set and the large download in the
+  // scanner: where the loops over whole runs start.
+  void StartFromEarlierRun(bool silent);
+
   // Sets a key of section Scanner in scan.ini.
   void SetSetting(const std::string& key, const std::string& value) { store.Set(kIni, "Scanner", key, value); }
   std::string Setting(const std::string& key) const { return store.Value(kIni, "Scanner", key); }
@@ -92,6 +110,14 @@ inline std::string EarlierExport() {
   std::string bytes;
   for (int i = 0; i < 22; ++i) bytes += "EARLIER-ARTICLE-" + std::to_string(i) + "\r\n";
   return bytes;
+}
+
+inline void ScanTest::StartFromEarlierRun(bool silent) {
+  ResetFakes();
+  SetSetting("Silent", silent ? "1" : "0");
+  SetSetting("LastError", kEarlierLastError);
+  files.SetFile("DOWNLOAD.TXT", EarlierExport());
+  LoadLargeDownload(driver);
 }
 
 // Lines of a text file's bytes: each line's bytes without its CR LF.
