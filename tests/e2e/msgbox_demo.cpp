@@ -11,6 +11,7 @@
 #include <string>
 
 #include "messages.h"
+#include "scanmessages.h"
 #include "win32/showmessage.h"
 
 namespace {

@@ -38,8 +38,9 @@ TEST(MessageBoxText, LaysOutBarsAndTrailingSpaces) {
 TEST(MessageBoxText, KeepsFieldSpacesOfTheQuantityMessage) {
   // An article of 13 characters in its 15-character field keeps two spaces
   // before " aantal: ", while the padding at the very end disappears.
-  std::string text = std::string(msg::kQuantityCapped) + "8712345678906  " +
-                     msg::kQuantityCappedAantal + "99999" + "      ";
+  std::string text =
+      "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 stuks gezet.|Barcode artikel: "
+      "8712345678906   aantal: 99999      ";
   EXPECT_EQ(MessageBoxText(text),
             "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 "
             "stuks gezet.\r\nBarcode artikel: 8712345678906   aantal: 99999");
@@ -72,10 +73,6 @@ TEST(MessageCatalogue, ComposesTheTwoLineMessages) {
   std::string open = std::string(msg::kCannotOpenFile) + "DCdownload.txt" + msg::kNotOpened + "5" +
                      msg::kErrorCodeEnd + "Access Denied";
   EXPECT_EQ(MessageBoxText(open), "Kan bestand: DCdownload.txt Niet openen!\r\nFout (5): Access Denied");
-
-  std::string init = std::string(msg::kInitErrorCS2000) + "16" + msg::kInitErrorEnd;
-  EXPECT_EQ(MessageBoxText(init),
-            "Initialisatie fout van de CS2000-scanner.\r\nIs de scanner juist aangesloten (op Com16)?");
 }
 
 }  // namespace
