@@ -12,10 +12,11 @@ Program::Program(std::string_view firstParameter, OsFile& os)
 int Program::WriteUnwritten() {
   std::size_t taken = 0;
   int code = 0;
-  while (taken < unwritten.size()) {
+  while (taken < unwritten.size() && code == 0) {
     code = bcf.Add(unwritten[taken].View());
     if (code != 0) break;
-    ++taken;
+    ++taken;  // in the file's buffer now: the write-out retries it if it must
+    code = bcf.WriteOut();
   }
   unwritten.erase(unwritten.begin(), unwritten.begin() + static_cast<std::ptrdiff_t>(taken));
   return code;

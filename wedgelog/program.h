@@ -42,9 +42,12 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Adds the unwritten records to the open export file, oldest first. Stops
-  // at the first record the file refuses, which stays with all after it.
-  // Returns 0, or the refusal's error code.
+  // Hands the unwritten records to the open export file, oldest first, each
+  // written to the file at once (no record waits in the write buffer, so a
+  // killed process cannot take it). Stops at the first record the file
+  // refuses: refused by Add, it stays unwritten with all after it; refused
+  // only by the write-out, it stays in the file's write buffer for the next
+  // write-out. Returns 0, or the refusal's error code.
   int WriteUnwritten();
 
   // The end of the export file: records still unwritten get one more try

@@ -301,7 +301,7 @@ TEST(WedgelogFile, WriteFailureInTheMiddleKeepsEveryRecord) {
   };
   const std::vector<Case> cases = {
       {"one write fails", [](FakeOsFile& f) { f.FailWrite(1, 112); }, 0, true},
-      {"one write is short", [](FakeOsFile& f) { f.ShortWrite(1, 100); }, 0, false},
+      {"one write is short", [](FakeOsFile& f) { f.ShortWrite(1, 10); }, 0, false},
       {"disk full for a moment", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 45, true},
       {"disk full until after the last line", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 61, true},
   };
@@ -335,8 +335,9 @@ TEST(WedgelogFile, WriteFailureInTheMiddleKeepsEveryRecord) {
 TEST(WedgelogFile, FailedWriteOutAtProgramEndIsShownWithTheCount) {
   FakeOsFile files;
   WedgeRun run(files);
-  run.TypeAll(Pairs(1, 40));  // the first 35 lines filled the buffer and were written out
+  run.TypeAll(Pairs(1, 35));
   files.FailEveryWrite(112);
+  run.TypeAll(Pairs(36, 40));  // refused: they wait in the write buffer
   run.End();
   ASSERT_EQ(run.window.messages.size(), 1u);
   EXPECT_EQ(run.window.messages[0].text, std::string(kDiskFullText) + "|Aantal niet opgeslagen regels: 5");
@@ -506,94 +507,192 @@ TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
   }
 }
 
-// When the collector pauses for a second, the records waiting in the write
-// buffer go to disk; the pause timer then writes nothing more until new
-// records wait.
-TEST(WedgelogPause, PauseOfASecondPutsTheBufferedRecordsOnDisk) {
+// An OsFile over FakeOsFile that notes, as each call begins, what the
+// export file would hold if the process died at that moment (everything
+// written so far) and if the power failed then (what the last flush put on
+// disk), with the number of records taken and flushed by then, which the
+// test keeps up to date.
+class CrashWatch : public OsFile {
+ public:
+  struct Moment {
+    std::string call;
+    std::string killed;    // the file after a kill now
+    std::string powerCut;  // the file after a power cut now
+    int taken;             // records taken before this call
+    int paused;            // records taken before the last pause of a second
+  };
+
+  explicit CrashWatch(FakeOsFile& files) : files_(files) {}
+
+  int FullPath(const std::string& name, std::string* fullPath) override {
+    Note("FullPath");
+    return files_.FullPath(name, fullPath);
+  }
+  int CreateEmpty(const std::string& path) override {
+    Note("CreateEmpty");
+    return files_.CreateEmpty(path);
+  }
+  int OpenShared(const std::string& path, int accessMode, Handle* handle) override {
+    Note("OpenShared");
+    return files_.OpenShared(path, accessMode, handle);
+  }
+  int Size(Handle handle, std::uint64_t* size) override {
+    Note("Size");
+    return files_.Size(handle, size);
+  }
+  int WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
+              std::size_t* written) override {
+    Note("WriteAt");
+    return files_.WriteAt(handle, offset, data, length, written);
+  }
+  int Truncate(Handle handle, std::uint64_t length) override {
+    Note("Truncate");
+    return files_.Truncate(handle, length);
+  }
+  int Flush(Handle handle) override {
+    Note("Flush");
+    const int code = files_.Flush(handle);
+    if (code == 0) onDisk_ = files_.Contents(kExport);
+    return code;
+  }
+  int CloseFile(Handle handle) override {
+    Note("CloseFile");
+    return files_.CloseFile(handle);
+  }
+
+  int taken = 0;
+  int paused = 0;
+  std::vector<Moment> moments;
+
+ private:
+  void Note(const char* call) { moments.push_back(Moment{call, files_.Contents(kExport), onDisk_, taken, paused}); }
+
+  FakeOsFile& files_;
+  std::string onDisk_;
+};
+
+// A whole transfer at the collector's pace, in bursts of ten records with a
+// pause of a second after each, stopped dead at each OS call in turn: a kill
+// there leaves every record taken before it in the file, and a power cut
+// every record taken before the last pause; always whole lines in order.
+TEST(WedgelogCrashLoop, EveryRecordTakenSurvivesAStopAtAnyOsCall) {
+  constexpr int kRecords = 60;
+  FakeOsFile files;
+  CrashWatch watch(files);
+  {
+    WedgeRun run(watch);
+    for (int n = 1; n <= kRecords; ++n) {
+      for (const std::string& line : Pairs(n, n)) {
+        run.Type(line);
+        run.clock.Advance(3);  // a line every 30 ms
+        run.main.PauseTimerTick();
+      }
+      watch.taken = n;
+      if (n % 10 == 0) {
+        run.clock.Advance(kPauseBeforeFlush);
+        run.main.TimerTick();
+        run.main.PauseTimerTick();
+        watch.paused = n;
+      }
+    }
+    run.End();
+  }
+  ASSERT_EQ(files.Contents(kExport), PairLines(1, kRecords));
+  ASSERT_GT(watch.moments.size(), static_cast<std::size_t>(kRecords));
+  auto wholeLines = [](const std::string& file) {
+    int lines = 0;
+    for (char ch : file) lines += ch == '\n' ? 1 : 0;
+    return file == PairLines(1, lines) ? lines : -1;
+  };
+  for (std::size_t i = 0; i < watch.moments.size(); ++i) {
+    const CrashWatch::Moment& at = watch.moments[i];
+    SCOPED_TRACE("call " + std::to_string(i + 1) + " (" + at.call + "), " + std::to_string(at.taken) + " taken");
+    EXPECT_GE(wholeLines(at.killed), at.taken);
+    EXPECT_GE(wholeLines(at.powerCut), at.paused);
+  }
+}
+
+// Each record is in the file the moment it is taken, in one write of its
+// own with the same bytes as ever; the flush to the disk waits for a pause
+// of a second, so a burst costs no disk write per record, and comes once
+// per pause. A pending article moves the pause on like any line.
+TEST(WedgelogDurability, EachRecordIsWrittenAtOnceAndFlushedAtAPause) {
   FakeOsFile files;
   WedgeRun run(files);
-  run.TypeAll(Pairs(1, 10));
-  run.clock.Advance(kPauseBeforeWriteOut - 1);
+  for (int n = 1; n <= 40; ++n) {
+    run.TypeAll(Pairs(n, n));
+    run.clock.Advance(4);  // a pair every 40 ms
+    run.main.PauseTimerTick();
+    ASSERT_EQ(files.Contents(kExport), PairLines(1, n));
+  }
+  EXPECT_EQ(files.WriteCalls(), 40);
+  EXPECT_EQ(files.FlushCalls(), 0);
+  run.clock.Advance(kPauseBeforeFlush - 5);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.WriteCalls(), 0);
-  EXPECT_EQ(files.Contents(kExport), "");
+  EXPECT_EQ(files.FlushCalls(), 0);
   run.clock.Advance(1);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
-  EXPECT_EQ(files.WriteCalls(), 1);
-  run.clock.Advance(kPauseBeforeWriteOut);
+  EXPECT_EQ(files.FlushCalls(), 1);
+  run.clock.Advance(kPauseBeforeFlush);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.WriteCalls(), 1);  // nothing new waits
+  EXPECT_EQ(files.FlushCalls(), 1);  // nothing written since
 
-  // A pending article moves the pause on like any line.
-  run.TypeAll(Pairs(11, 12));
+  run.TypeAll(Pairs(41, 41));
   run.TypeAll({"PENDING-ARTICLE"});
-  run.clock.Advance(kPauseBeforeWriteOut - 1);
+  run.clock.Advance(kPauseBeforeFlush - 1);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+  EXPECT_EQ(files.FlushCalls(), 1);
   run.clock.Advance(1);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.Contents(kExport), PairLines(1, 12));
+  EXPECT_EQ(files.FlushCalls(), 2);
   run.End();
-  EXPECT_EQ(files.Contents(kExport), PairLines(1, 12));
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 41));
+  EXPECT_EQ(files.WriteCalls(), 41);
   EXPECT_TRUE(run.window.messages.empty());
 }
 
-// At full typing speed the pause timer keeps firing but writes nothing of
-// its own: the export is written in the same full-buffer writes, and gives
-// the same bytes, as without it.
-TEST(WedgelogPause, BurstKeepsItsFullBufferWrites) {
-  auto burst = [](bool pauseTicks) {
-    FakeOsFile files;
-    WedgeRun run(files);
-    for (const std::string& line : Pairs(1, 300)) {
-      run.Type(line);
-      run.clock.Advance(2);  // a line every 20 ms
-      if (pauseTicks) run.main.PauseTimerTick();
-    }
-    int writesDuringBurst = files.WriteCalls();
-    run.End();
-    return std::make_pair(writesDuringBurst, files.Contents(kExport));
+// A refused write of a record, or a refused flush at a pause: shown in the
+// window, kept, and tried again at the next tick of the pause timer; at the
+// end the box counts what never got through.
+TEST(WedgelogDurability, RefusedWriteOrFlushIsKeptShownAndTriedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeOsFile&)> fault;  // set before record 10
+    std::string fileMeanwhile;               // the file until the next try
+    int flushes;                             // flushes made, the refused one included
   };
-  auto without = burst(false);
-  auto with = burst(true);
-  EXPECT_GE(without.first, 8);  // 300 lines of about 29 bytes: 1 KiB writes
-  EXPECT_EQ(with.first, without.first);
-  EXPECT_EQ(with.second, without.second);
-  EXPECT_EQ(with.second, PairLines(1, 300));
-}
-
-// A refused write-out at a pause is a refused write like any other: shown in
-// the window, the lines kept, the next try writes them; at the end the box
-// counts what never got through.
-TEST(WedgelogPause, RefusedWriteOutAtAPauseIsKeptAndShown) {
-  {
+  const std::vector<Case> cases = {
+      {"write refused", [](FakeOsFile& f) { f.FailWrite(1, 112); }, PairLines(1, 9), 1},
+      {"flush refused", [](FakeOsFile& f) { f.FailFlush(112); }, PairLines(1, 10), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     FakeOsFile files;
     WedgeRun run(files);
-    run.TypeAll(Pairs(1, 10));
-    files.FailWrite(1, 112);
-    run.clock.Advance(kPauseBeforeWriteOut);
+    run.TypeAll(Pairs(1, 9));
+    c.fault(files);
+    run.TypeAll(Pairs(10, 10));
+    EXPECT_EQ(files.Contents(kExport), c.fileMeanwhile);
+    run.clock.Advance(kPauseBeforeFlush);
     run.main.PauseTimerTick();
-    EXPECT_EQ(run.window.problem, kDiskFullText);
-    EXPECT_EQ(files.Contents(kExport), "");
     run.main.PauseTimerTick();
-    EXPECT_EQ(run.window.problem, "");
+    EXPECT_EQ(run.window.problems, (std::vector<std::string>{kDiskFullText, ""}));
     EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+    EXPECT_EQ(files.FlushCalls(), c.flushes);
     run.End();
     EXPECT_TRUE(run.window.messages.empty());
   }
-  {
-    FakeOsFile files;
-    WedgeRun run(files);
-    run.TypeAll(Pairs(1, 10));
-    files.FailEveryWrite(112);
-    run.clock.Advance(kPauseBeforeWriteOut);
-    run.main.PauseTimerTick();
-    run.End();
-    ASSERT_EQ(run.window.messages.size(), 1u);
-    EXPECT_EQ(CountInBox(run.window.messages[0].text), 10u);
-    EXPECT_EQ(files.Contents(kExport), "");
-  }
+  FakeOsFile files;
+  WedgeRun run(files);
+  run.TypeAll(Pairs(1, 10));
+  files.FailEveryWrite(112);
+  run.TypeAll(Pairs(11, 20));
+  run.clock.Advance(kPauseBeforeFlush);
+  run.main.PauseTimerTick();
+  run.End();
+  ASSERT_EQ(run.window.messages.size(), 1u);
+  EXPECT_EQ(CountInBox(run.window.messages[0].text), 10u);
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
 }
 
 TEST(WedgelogInactivity, NoLineWithinTenMinutesClosesWithoutAFile) {

@@ -16,8 +16,9 @@ namespace {
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerMilliseconds = 1000;
-// Looks for a pause of the collector, to put the buffered records on disk soon
-// after it; a quarter second keeps that within 1.25 seconds of the last key.
+// Looks for a pause of the collector, to flush the export file to the disk
+// soon after it; a quarter second keeps that within 1.25 seconds of the last
+// key.
 constexpr UINT_PTR kPauseTimerId = 2;
 constexpr UINT kPauseTimerMilliseconds = 250;
 constexpr int kLineMaxChars = 128;
