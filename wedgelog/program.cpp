@@ -67,9 +67,11 @@ std::string ExportFileMessage(const FixedText<255>& bestand, std::string_view fa
 }
 
 int CreateAndOpen(TextFile& bcf) {
-  // Create's own code is not looked at: the Open after it decides, and its
-  // code is the one shown.
-  static_cast<void>(bcf.Create());
+  // Create fails while another program has the file open, even when that
+  // program lets others write (the consuming application reading the old
+  // export): an Open would then succeed and add this run's records behind
+  // the old ones, which the consuming application would book twice.
+  if (const int code = bcf.Create(); code != 0) return code;
   return bcf.Open(kReadWriteDenyWrite);
 }
 

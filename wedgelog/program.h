@@ -77,8 +77,10 @@ void EndProgram(Program& program, SettingsFile& settings, MessageBoxes& boxes);
 // in decimal, "): " and its error text.
 std::string ExportFileMessage(const FixedText<255>& bestand, std::string_view failure, int code);
 
-// Makes (or empties) the export file and opens it for appending. Returns 0
-// or the error code of the open.
+// Makes (or empties) the export file and opens it for appending. Open is
+// not tried when the file could not be made empty: an export of an earlier
+// run is never appended to. Returns 0, or the code of the Create or Open
+// that failed.
 int CreateAndOpen(TextFile& bcf);
 
 }  // namespace wedgelog

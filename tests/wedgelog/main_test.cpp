@@ -194,17 +194,6 @@ TEST(WedgelogFile, FirstParameterNamesTheFile) {
   }
 }
 
-TEST(WedgelogFile, CreateFailingButOpenWorkingAppends) {
-  FakeOsFile files;
-  files.SetFile(kExport, "OLD\r\n");
-  files.FailCreate(5);
-  WedgeRun run(files);
-  run.TypeAll({"ARTICLE1", "2"});
-  run.End();
-  EXPECT_EQ(files.Contents(kExport), "OLD\r\n" + Line("ARTICLE1", "2"));
-  EXPECT_TRUE(run.window.messages.empty());
-}
-
 // The collector's article and quantity lines for records 1 to `count`, and
 // the export file they give.
 std::vector<std::string> Pairs(int from, int to) {
@@ -224,38 +213,46 @@ std::string PairLines(int from, int to) {
 // The export file held by another program while the collector types: no
 // box takes the keyboard, the window says what is wrong, and the records
 // wait. Once the file is free they follow in order, with the next line or at
-// the next tick, and the window shows its instructions again.
+// the next tick, and the window shows its instructions again. A program that
+// only reads the old export and lets others write it (the consuming
+// application) keeps the file from being emptied though an Open would be
+// allowed: the records wait all the same, so the export never holds an
+// earlier run's records with this run's behind them.
 TEST(WedgelogFile, HeldFileShowsInTheWindowAndKeepsTheRecords) {
-  struct Case {
+  struct Hold {
     const char* name;
-    bool typeAfterRelease;  // more lines come after the file is free; else only ticks
+    void (FakeOsFile::*hold)(const std::string&, bool);
   };
-  for (const Case& c : {Case{"next line writes them", true}, Case{"next tick writes them", false}}) {
-    SCOPED_TRACE(c.name);
-    FakeOsFile files;
-    files.SetFile(kExport, "held by another program\r\n");
-    files.HoldByOtherProgram(kExport);
-    WedgeRun run(files);
-    run.TypeAll(Pairs(1, 14));
-    run.main.TimerTick();
-    EXPECT_TRUE(run.window.messages.empty());  // no box while the collector types
-    EXPECT_EQ(run.window.problem, kHeldText);
-    EXPECT_EQ(run.window.lineText, "");        // every line was taken
-    EXPECT_FALSE(run.main.Loc().geopend);
-    EXPECT_EQ(files.Contents(kExport), "held by another program\r\n");
-
-    files.HoldByOtherProgram(kExport, false);
-    if (c.typeAfterRelease) {
-      run.TypeAll(Pairs(15, 16));
-    } else {
+  for (const Hold& h : {Hold{"writers shut out", &FakeOsFile::HoldByOtherProgram},
+                        Hold{"read with writing shared", &FakeOsFile::ReadByOtherProgram}}) {
+    for (bool typeAfterRelease : {true, false}) {
+      SCOPED_TRACE(std::string(h.name) + (typeAfterRelease ? ", next line writes them" : ", next tick writes them"));
+      FakeOsFile files;
+      files.SetFile(kExport, "held by another program\r\n");
+      (files.*h.hold)(kExport, true);
+      WedgeRun run(files);
+      run.TypeAll(Pairs(1, 14));
       run.clock.Advance(100);
       run.main.TimerTick();
+      EXPECT_TRUE(run.window.messages.empty());  // no box while the collector types
+      EXPECT_EQ(run.window.problem, kHeldText);
+      EXPECT_EQ(run.window.lineText, "");        // every line was taken
+      EXPECT_FALSE(run.main.Loc().geopend);
+      EXPECT_EQ(files.Contents(kExport), "held by another program\r\n");
+
+      (files.*h.hold)(kExport, false);
+      if (typeAfterRelease) {
+        run.TypeAll(Pairs(15, 16));
+      } else {
+        run.clock.Advance(100);
+        run.main.TimerTick();
+      }
+      EXPECT_EQ(run.window.problem, "");
+      EXPECT_EQ(run.window.problems, (std::vector<std::string>{kHeldText, ""}));
+      run.End();
+      EXPECT_TRUE(run.window.messages.empty());
+      EXPECT_EQ(files.Contents(kExport), PairLines(1, typeAfterRelease ? 16 : 14));
     }
-    EXPECT_EQ(run.window.problem, "");
-    EXPECT_EQ(run.window.problems, (std::vector<std::string>{kHeldText, ""}));
-    run.End();
-    EXPECT_TRUE(run.window.messages.empty());
-    EXPECT_EQ(files.Contents(kExport), PairLines(1, c.typeAfterRelease ? 16 : 14));
   }
 }
 
@@ -440,14 +437,17 @@ std::size_t CountInBox(const std::string& text) {
   return at == std::string::npos ? 0 : std::stoul(text.substr(at + label.size()));
 }
 
-// A whole transfer of 60 records with timer ticks in between, repeated once
-// per OS call of the fault-free run with only that call failing, and once
-// more with that call and every later one of its kind failing. Every run must end normally,
-// leave the file closed holding whole lines, the first records in order and
-// nothing twice, and count every missing record in the closing box; a
-// single failure before the program end loses nothing and shows no box.
+// A whole transfer of 60 records with timer ticks in between, over the
+// export an earlier run left, repeated once per OS call of the fault-free
+// run with only that call failing, and once more with that call and every
+// later one of its kind failing. Every run must end normally, leave the file
+// closed holding whole lines of this run only, the first records in order
+// and nothing twice (or, when it never made the file empty, the old export
+// as it was), and count every missing record in the closing box; a single
+// failure before the program end loses nothing and shows no box.
 TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
   constexpr int kRecords = 60;
+  const std::string oldExport = Line("EARLIER-RUN", "1");
   struct Outcome {
     std::string file;
     std::vector<FakeWedgeWindow::Message> boxes;
@@ -456,8 +456,9 @@ TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
     std::vector<std::string> calls;
     std::size_t callsBeforeEnd;
   };
-  auto transfer = [](int failAt, bool lasting) {
+  auto transfer = [&oldExport](int failAt, bool lasting) {
     FakeOsFile files;
+    files.SetFile(kExport, oldExport);
     FaultyOsFile os(files, failAt, lasting);
     WedgeRun run(os);
     for (int n = 1; n <= kRecords; ++n) {
@@ -488,8 +489,10 @@ TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
       EXPECT_EQ(run.openHandles, 0);
       EXPECT_EQ(run.closeCalls, 1);
       int lines = 0;
-      for (char ch : run.file) lines += ch == '\n' ? 1 : 0;
-      EXPECT_EQ(run.file, PairLines(1, lines));  // whole lines, in order, none twice
+      if (run.file != oldExport) {
+        for (char ch : run.file) lines += ch == '\n' ? 1 : 0;
+        EXPECT_EQ(run.file, PairLines(1, lines));  // whole lines of this run, in order, none twice
+      }
       std::size_t missing = static_cast<std::size_t>(kRecords - lines);
       bool failedBeforeEnd = static_cast<std::size_t>(failAt) <= clean.callsBeforeEnd;
       if (!lasting && failedBeforeEnd) {
@@ -878,7 +881,7 @@ TEST(WedgelogWindow, TwoRunsInOneProcessShareNothing) {
     first.End();
     ASSERT_EQ(first.window.messages.size(), 1u);  // the record not saved
     EXPECT_EQ(first.window.messages[0].text,
-              "Kan bestand: first.txt Niet opslaan!|Fout (2): File Not Found|Aantal niet opgeslagen regels: 1");
+              "Kan bestand: first.txt Niet opslaan!|Fout (5): Access Denied|Aantal niet opgeslagen regels: 1");
   }
   WedgeRun second(files, "second.txt");
   EXPECT_TRUE(second.main.Loc().eerste);
