@@ -141,8 +141,7 @@ void Main::ShowProblem(const std::string& text) {
 // the run; after a failure, every later record and timer tick tries again.
 void Main::OpenExportFile() {
   if (loc.geopend) return;
-  program_.glo.bestand = program_.parameter1;
-  if (program_.glo.bestand.IsBlank()) program_.glo.bestand = kDefaultExportFile;
+  program_.glo.bestand = ExportFileName(program_.parameter1);
   const int code = CreateAndOpen(program_.bcf);
   if (code == 0) {
     loc.geopend = true;

@@ -1,5 +1,5 @@
 // The program-long state of wedgelog: the export file, the records it has
-// not taken yet, and the end of the program.
+// not taken yet, and the start and end of the program.
 #include "program.h"
 
 #include <string>
@@ -42,6 +42,34 @@ ExportLoss Program::FinishExportFile() {
   loss.records += unwritten.size();
   unwritten.clear();
   return loss;
+}
+
+void RunWedgeProgram(std::string_view firstParameter, SettingsFile& settings, WedgeDesktop& desktop, OsFile& files,
+                     RunLock& locks) {
+  Program program(firstParameter, files);
+  const std::string lock = ExportFileLock(program.parameter1, files);
+  // Two windows on one file would both take the collector's lines, and the
+  // second could not open the file. A lock that cannot be made at all does
+  // not stop the transfer: the file's sharing still keeps a second writer out.
+  if (locks.Take(lock) == kRunLockHeldElsewhere) {
+    desktop.ShowRunningWindow(lock);
+    return;
+  }
+  settings.Open("");
+  desktop.RunCaptureWindow(program, lock);
+  EndProgram(program, settings, desktop);
+  locks.Release(lock);
+}
+
+std::string ExportFileLock(const FixedText<255>& parameter1, OsFile& files) {
+  const std::string name = ExportFileName(parameter1).ClippedString();
+  std::string fullPath;
+  if (files.FullPath(name, &fullPath) != 0) fullPath = name;
+  return "wedgelog " + fullPath;
+}
+
+FixedText<255> ExportFileName(const FixedText<255>& parameter1) {
+  return parameter1.IsBlank() ? FixedText<255>(kDefaultExportFile) : parameter1;
 }
 
 void EndProgram(Program& program, SettingsFile& settings, MessageBoxes& boxes) {

@@ -1,15 +1,18 @@
 // The state wedgelog keeps from program start to program end: its global
 // GLO:BESTAND, the first command-line parameter, the export file BCF with the
-// records it has not taken yet, and the end of the program: the export file
-// closed first, the settings after, then the box that reports what was lost.
+// records it has not taken yet; the program's start, one run per export
+// file; and its end: the export file closed first, the settings after, then
+// the box that reports what was lost.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "fixedtext.h"
 #include "osfile.h"
+#include "runlock.h"
 #include "settingsfile.h"
 #include "textfile.h"
 #include "wedgewindow.h"
@@ -64,6 +67,24 @@ class Program {
   // open, or a write failed. They go before any newer record.
   std::vector<FixedText<kRecordWidth>> unwritten;
 };
+
+// The program from start to end, once the command line is read: a second
+// wedgelog on an export file that a running one has (the same full path,
+// letter case ignored) changes no file, not even the settings' bookkeeping:
+// it brings the running window to the front and ends. Otherwise the settings
+// are opened, the capture window runs on `desktop` until it closes, and
+// EndProgram follows. The export file goes through `files`, the run's lock
+// through `locks`.
+void RunWedgeProgram(std::string_view firstParameter, SettingsFile& settings, WedgeDesktop& desktop, OsFile& files,
+                     RunLock& locks);
+
+// The name of the run lock of the export file named by `parameter1`:
+// "wedgelog " and the file's full path (its name as given when it has none,
+// being too long, say).
+std::string ExportFileLock(const FixedText<255>& parameter1, OsFile& files);
+
+// The export file's name: `parameter1`, or kDefaultExportFile when it is blank.
+FixedText<255> ExportFileName(const FixedText<255>& parameter1);
 
 // The program end after the window has gone: the export file is written out
 // and closed first, so the records typed are on disk whatever happens next;

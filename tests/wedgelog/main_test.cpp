@@ -15,6 +15,7 @@
 
 #include "fake_clock.h"
 #include "fake_osfile.h"
+#include "fake_runlock.h"
 #include "fake_wedgewindow.h"
 #include "main.h"
 #include "program.h"
@@ -891,6 +892,115 @@ TEST(WedgelogWindow, TwoRunsInOneProcessShareNothing) {
   EXPECT_TRUE(second.window.messages.empty());
   EXPECT_EQ(files.Contents("second.txt"), Line("ARTICLE3", "3"));
   EXPECT_FALSE(files.Exists("first.txt"));
+}
+
+// The name of a run's lock: the export file's full path, whatever way the
+// command line names it; a name with no full path is locked as given.
+TEST(WedgelogOneRun, LockIsNamedByTheExportFilesFullPath) {
+  struct Case {
+    std::string parameter;
+    std::string lock;
+  };
+  const std::string longName(255, 'n');
+  const std::vector<Case> cases = {
+      {"", "wedgelog C:\\Kassa\\DCdownload.txt"},
+      {"   ", "wedgelog C:\\Kassa\\DCdownload.txt"},
+      {"sub\\lijst.txt", "wedgelog C:\\Kassa\\sub\\lijst.txt"},
+      {"D:\\lijst.txt", "wedgelog D:\\lijst.txt"},
+      {longName + "cut", "wedgelog " + longName},  // past 260 characters with the folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    FakeOsFile files;
+    files.SetCurrentFolder("C:\\Kassa\\");
+    EXPECT_EQ(ExportFileLock(FixedText<255>(c.parameter), files), c.lock);
+  }
+}
+
+// Whole program runs through RunWedgeProgram, on shared in-memory files and
+// run locks, each with its own settings and desktop; the capture window of
+// a run types `lines` and then does `meanwhile`, as a second start would
+// come while the window is open.
+struct ProgramRun {
+  void Start(const std::string& parameter, FakeOsFile& files, FakeRunLock& locks, std::vector<std::string> lines,
+             std::function<void()> meanwhile = nullptr) {
+    desktop.captureWindow = [&, lines, meanwhile](Program& program) {
+      Main main(program, desktop.boxes, clock);
+      main.WindowStart();
+      for (const std::string& line : lines) {
+        desktop.boxes.lineText = line;
+        main.OkPressed();
+      }
+      if (meanwhile) meanwhile();
+      main.CancelPressed();
+    };
+    RunWedgeProgram(parameter, settings, desktop, files, locks);
+  }
+
+  FakeClock clock{kStartTicks};
+  WatchedProfileStore store;
+  SettingsFile settings{store};
+  FakeWedgeDesktop desktop;
+};
+
+// A second start while a run has the export file, named the same or
+// another way (letter case, the full path): it changes no file and no
+// setting, brings the running window to the front and ends; the first run
+// writes every record once. A start on another file runs side by side. The
+// lock goes with the run's end, so the next start runs.
+TEST(WedgelogOneRun, SecondStartOnTheSameExportFileShowsTheRunningWindow) {
+  struct Case {
+    const char* second;
+    bool sameFile;
+  };
+  const std::string exportPath = "C:\\Kassa\\DCdownload.txt";
+  for (const Case& c : {Case{"", true}, Case{"dcdownload.TXT", true}, Case{"C:\\KASSA\\DCdownload.txt", true},
+                        Case{"andere.txt", false}}) {
+    SCOPED_TRACE(c.second);
+    FakeOsFile files;
+    files.SetCurrentFolder("C:\\Kassa\\");
+    files.SetFile(exportPath, "earlier run\r\n");
+    FakeRunLock locks;
+    ProgramRun first;
+    ProgramRun second;
+    first.Start("", files, locks, Pairs(1, 3), [&] {
+      second.Start(c.second, files, locks, Pairs(4, 5));
+    });
+    EXPECT_TRUE(first.desktop.boxes.messages.empty());
+    EXPECT_EQ(first.desktop.windowLocks, std::vector<std::string>{"wedgelog " + exportPath});
+    EXPECT_TRUE(second.desktop.boxes.messages.empty());
+    if (c.sameFile) {
+      ASSERT_EQ(second.desktop.shownWindows.size(), 1u);
+      EXPECT_EQ(RunLockKey(second.desktop.shownWindows[0]), RunLockKey(first.desktop.windowLocks[0]));
+      EXPECT_TRUE(second.desktop.windowLocks.empty());
+      EXPECT_TRUE(second.store.values.empty());  // not even the bookkeeping section
+      EXPECT_EQ(files.Contents(exportPath), PairLines(1, 3));
+    } else {
+      EXPECT_TRUE(second.desktop.shownWindows.empty());
+      EXPECT_EQ(second.desktop.windowLocks, std::vector<std::string>{"wedgelog C:\\Kassa\\andere.txt"});
+      EXPECT_EQ(files.Contents("C:\\Kassa\\andere.txt"), PairLines(4, 5));
+      EXPECT_EQ(files.Contents(exportPath), PairLines(1, 3));
+    }
+    EXPECT_FALSE(first.store.values.empty());
+
+    ProgramRun next;
+    next.Start("", files, locks, Pairs(6, 6));
+    EXPECT_TRUE(next.desktop.shownWindows.empty());
+    EXPECT_EQ(files.Contents(exportPath), PairLines(6, 6));
+  }
+}
+
+// A lock the system cannot make does not cost the transfer: the run goes on
+// as it would without one.
+TEST(WedgelogOneRun, LockThatCannotBeMadeDoesNotStopTheRun) {
+  FakeOsFile files;
+  FakeRunLock locks;
+  locks.failure = 1450;
+  ProgramRun run;
+  run.Start("", files, locks, Pairs(1, 2));
+  EXPECT_EQ(run.desktop.windowLocks.size(), 1u);
+  EXPECT_TRUE(run.desktop.shownWindows.empty());
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 2));
 }
 
 }  // namespace

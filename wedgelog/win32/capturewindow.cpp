@@ -1,6 +1,6 @@
 // The capture window on Windows: the dialog procedure of WINDOW, the
-// WedgeWindow operations over its controls, and the owner-drawn ?CANCEL
-// button with its red cross.
+// WedgeWindow operations over its controls, the owner-drawn ?CANCEL button
+// with its red cross, and the search for the window of another run.
 #include "capturewindow.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "main.h"
 #include "resource.h"
+#include "runlock.h"
 #include "win32/programicon.h"
 #include "win32/showmessage.h"
 
@@ -22,6 +23,10 @@ constexpr UINT kTimerMilliseconds = 1000;
 constexpr UINT_PTR kPauseTimerId = 2;
 constexpr UINT kPauseTimerMilliseconds = 250;
 constexpr int kLineMaxChars = 128;
+// How long a second start looks for the window of the run that has its
+// export file, and how often (milliseconds).
+constexpr DWORD kRunningWindowWait = 5000;
+constexpr DWORD kRunningWindowPoll = 50;
 constexpr int kCrossTextGap = 4;  // pixels beside a 16-pixel cross; grows with it
 
 // Work that must wait until the focus or activation change that caused it is
@@ -89,11 +94,21 @@ class CaptureWindow : public WedgeWindow {
   bool showsProblem_ = false;
 };
 
+// The name of the window property that marks the capture window of the run
+// holding `runLock`: the lock's key, its letters upper-cased as the lock
+// compares them, so every name of one export file gives one tag.
+std::string WindowTag(std::string runLock) {
+  if (!runLock.empty()) CharUpperBuffA(&runLock[0], static_cast<DWORD>(runLock.size()));
+  return RunLockKey(runLock);
+}
+
 // Everything one run of the window needs; reached through the dialog's user data.
 struct WindowState {
-  WindowState(Program& program) : main(program, window, SystemClock()) {}
+  WindowState(Program& program, const std::string& runLock)
+      : main(program, window, SystemClock()), tag(WindowTag(runLock)) {}
   CaptureWindow window;
   Main main;
+  std::string tag;  // marks the window as the one of this run's export file
   HICON cross = nullptr;
   int crossSize = 16;
   WNDPROC cancelProc = nullptr;
@@ -235,6 +250,7 @@ void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross, int crossSize) {
 // screen and the timer; the window shows when this returns.
 void StartWindow(HWND dialog, WindowState* state) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  SetPropA(dialog, state->tag.c_str(), dialog);
   state->window.Attach(dialog);
   SetProgramIcon(dialog);
   state->crossSize = GetSystemMetrics(SM_CXSMICON);
@@ -257,6 +273,7 @@ void StartWindow(HWND dialog, WindowState* state) {
 }
 
 void EndWindow(HWND dialog, WindowState* state) {
+  RemovePropA(dialog, state->tag.c_str());
   KillTimer(dialog, kTimerId);
   KillTimer(dialog, kPauseTimerId);
   SetWindowLongPtrA(GetDlgItem(dialog, IDC_CANCEL), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->cancelProc));
@@ -354,15 +371,45 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
+// The top-level window that carries the property `tag`.
+struct TagSearch {
+  const char* tag;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTag(HWND window, LPARAM param) {
+  TagSearch& search = *reinterpret_cast<TagSearch*>(param);
+  if (GetPropA(window, search.tag) == nullptr) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
 }  // namespace
 
-void RunCaptureWindow(HINSTANCE instance, Program& program) {
-  WindowState state(program);
-  DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WINDOW), nullptr, &CaptureDialogProc,
+void Win32Desktop::RunCaptureWindow(Program& program, const std::string& runLock) {
+  WindowState state(program, runLock);
+  DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_WINDOW), nullptr, &CaptureDialogProc,
                   reinterpret_cast<LPARAM>(&state));
 }
 
-int DesktopMessageBoxes::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+// The other run takes its lock before it builds its window, so a window
+// started a moment ago may not be there yet. The user started this process,
+// which lets it hand the foreground to another program's window.
+void Win32Desktop::ShowRunningWindow(const std::string& runLock) {
+  const std::string tag = WindowTag(runLock);
+  for (DWORD waited = 0; waited <= kRunningWindowWait; waited += kRunningWindowPoll) {
+    TagSearch search = {tag.c_str(), nullptr};
+    EnumWindows(&MatchTag, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) {
+      SetWindowPos(search.found, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      SetForegroundWindow(search.found);
+      return;
+    }
+    Sleep(kRunningWindowPoll);
+  }
+}
+
+int Win32Desktop::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
   return ::ShowMessage(text, caption, icon);
 }
 
