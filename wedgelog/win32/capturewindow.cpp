@@ -82,7 +82,8 @@ class CaptureWindow : public WedgeWindow {
     int length = GetDlgItemTextA(dialog_, id, text, sizeof text);
     return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
   }
-  void SetStatic(int id, const std::string& text);
+  void SetFittedText(int id, const std::string& text);
+  void ShowProblemLine(int id, const std::string& text);
   void AddStyle(int id, LONG_PTR style) const {
     HWND control = GetDlgItem(dialog_, id);
     SetWindowLongPtrA(control, GWL_STYLE, GetWindowLongPtrA(control, GWL_STYLE) | style);
@@ -146,22 +147,31 @@ void FitToText(HWND dialog, int id) {
 // message stays readable.
 void CaptureWindow::ShowProblem(std::string_view text) {
   showsProblem_ = !text.empty();
-  if (!showsProblem_) {
-    SetStatic(IDC_STRING1, instruction1_);
-    SetStatic(IDC_STRING2, instruction2_);
-    return;
+  if (showsProblem_) {
+    std::string_view first = text.substr(0, text.find('|'));
+    std::string_view second = first.size() < text.size() ? text.substr(first.size() + 1) : std::string_view();
+    ShowProblemLine(IDC_STRING1, std::string(first));
+    ShowProblemLine(IDC_STRING2, std::string(second));
+  } else {
+    // Laid out for their own texts again, as when the window started: a
+    // problem line's width, or its margin, would cut them.
+    SetFittedText(IDC_STRING1, instruction1_);
+    SetFittedText(IDC_STRING2, instruction2_);
   }
-  std::string_view first = text.substr(0, text.find('|'));
-  std::string_view second = first.size() < text.size() ? text.substr(first.size() + 1) : std::string_view();
-  SetStatic(IDC_STRING1, std::string(first));
-  SetStatic(IDC_STRING2, std::string(second));
+  InvalidateRect(dialog_, nullptr, TRUE);
 }
 
-void CaptureWindow::SetStatic(int id, const std::string& text) {
-  HWND control = GetDlgItem(dialog_, id);
-  SetWindowTextA(control, text.c_str());
+// Sets a static text and sizes the control to fit it.
+void CaptureWindow::SetFittedText(int id, const std::string& text) {
+  SetWindowTextA(GetDlgItem(dialog_, id), text.c_str());
   FitToText(dialog_, id);
-  // No wider than the window leaves right of the text's start.
+}
+
+// A problem line is no wider than the window leaves right of the text's
+// start, less a margin, so the red text keeps clear of the frame.
+void CaptureWindow::ShowProblemLine(int id, const std::string& text) {
+  SetFittedText(id, text);
+  HWND control = GetDlgItem(dialog_, id);
   RECT client;
   RECT box;
   GetClientRect(dialog_, &client);
@@ -173,7 +183,6 @@ void CaptureWindow::SetStatic(int id, const std::string& text) {
   if (box.right - box.left > room) {
     SetWindowPos(control, nullptr, 0, 0, room, box.bottom - box.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  InvalidateRect(dialog_, nullptr, TRUE);
 }
 
 // The line field gets a plain one-pixel border instead of the sunken edge
