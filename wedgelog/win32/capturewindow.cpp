@@ -103,6 +103,15 @@ std::string WindowTag(std::string runLock) {
   return RunLockKey(runLock);
 }
 
+// The window property that every capture window carries, whatever its
+// export file.
+constexpr const char* kCaptureWindowMark = "wedgelog capture window";
+
+// True for the capture window of any wedgelog run. A window that lost the
+// activation to another one does not take it back: two runs side by side
+// would take it from each other without end, and the user chose the other.
+bool IsCaptureWindow(HWND window) { return window != nullptr && GetPropA(window, kCaptureWindowMark) != nullptr; }
+
 // Everything one run of the window needs; reached through the dialog's user data.
 struct WindowState {
   WindowState(Program& program, const std::string& runLock)
@@ -259,6 +268,7 @@ void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross, int crossSize) {
 // screen and the timer; the window shows when this returns.
 void StartWindow(HWND dialog, WindowState* state) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  SetPropA(dialog, kCaptureWindowMark, dialog);
   SetPropA(dialog, state->tag.c_str(), dialog);
   state->window.Attach(dialog);
   SetProgramIcon(dialog);
@@ -282,6 +292,7 @@ void StartWindow(HWND dialog, WindowState* state) {
 }
 
 void EndWindow(HWND dialog, WindowState* state) {
+  RemovePropA(dialog, kCaptureWindowMark);
   RemovePropA(dialog, state->tag.c_str());
   KillTimer(dialog, kTimerId);
   KillTimer(dialog, kPauseTimerId);
@@ -355,7 +366,7 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (GetFocus() == GetDlgItem(dialog, IDC_CANCEL)) state->main.CancelSelected();
       return TRUE;
     case WM_APP_LOSTACTIVATION:
-      if (GetActiveWindow() != dialog) state->main.LostActivation();
+      if (GetActiveWindow() != dialog && !IsCaptureWindow(GetForegroundWindow())) state->main.LostActivation();
       return TRUE;
     case WM_DRAWITEM:
       if (wParam == IDC_CANCEL) {
