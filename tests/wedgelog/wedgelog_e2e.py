@@ -348,7 +348,7 @@ def scenario_diskfull(session, exe, holder, workdir):
     try:
         filler = fill_disk(disk)
         proc, _ = start_wedgelog(session, exe, disk)
-        expected = type_pairs(session, 1, 40)  # the buffer is written out at record 36: refused
+        expected = type_pairs(session, 1, 40)  # each record's write is refused
         time.sleep(3)
         assert_no_box(session, "while the disk was full")
         assert os.path.getsize(os.path.join(disk, DEFAULT_EXPORT)) == 0
