@@ -3,11 +3,14 @@
 //   Conversion/BufferedWrite  ConvertBarcodes over 1,000,000 records from a
 //                             minimal driver, and fwrite of the same lines
 //   WedgeLines/WedgeWrite     wedgelog's handling of typed lines (article,
-//                             quantity) into the export file, and fwrite of
-//                             the same records
+//                             quantity) into the export file, and one write
+//                             call per record of the same records (wedgelog
+//                             hands each record to the OS as it is taken)
 // Both write real files in the current folder. Every benchmark first checks
 // that its output is the floor's bytes, and fails otherwise.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -41,6 +44,16 @@ void WriteLines(const std::vector<std::string>& lines) {
   std::FILE* out = std::fopen(kFloorFile, "wb");
   for (const std::string& line : lines) std::fwrite(line.data(), 1, line.size(), out);
   std::fclose(out);
+}
+
+// Writes `lines` with one write call each, as they would come one by one:
+// the floor of a program that hands every record to the OS at once.
+void WriteEachLine(const std::vector<std::string>& lines) {
+  const int out = open(kFloorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (const std::string& line : lines) {
+    if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+  }
+  close(out);
 }
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
@@ -201,12 +214,12 @@ const std::vector<std::string>& WedgeRecords() {
 
 void WedgeWrite(benchmark::State& state) {
   const std::vector<std::string>& lines = WedgeRecords();
-  for (auto _ : state) WriteLines(lines);
+  for (auto _ : state) WriteEachLine(lines);
   state.SetItemsProcessed(state.iterations() * kTypedLines);
 }
 
 void WedgeLines(benchmark::State& state) {
-  WriteLines(WedgeRecords());
+  WriteEachLine(WedgeRecords());
   if (WedgeRecords().size() != kTypedLines / 2 || !TypeLines() || FileBytes(kWedgeExport) != FileBytes(kFloorFile)) {
     state.SkipWithError("wedgelog did not write the floor's bytes");
     return;

@@ -191,8 +191,11 @@ def bench_typing(build, count):
                                             folder, os.path.join(folder, "DCdownload.txt"), lines, records)
     # wedgelog writes one record per two lines: a lost record is two lines.
     row("wedgelog, %d lines typed: lines lost" % count, 2 * wedge_lost, floor_lost, "-")
+    # Both times lie near the 10 ms resolution of the polling, where a ratio
+    # of the two means nothing: the last column is wedgelog's time less the
+    # floor's (target: within 0.1 s).
     row("wedgelog, last key to last record on disk", "%.2f s" % wedge_time, "%.2f s" % floor_time,
-        "%.1f" % (wedge_time / max(floor_time, 0.01)))
+        "%+.2f s" % (wedge_time - floor_time))
 
 
 def main(argv):

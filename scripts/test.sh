@@ -2,9 +2,9 @@
 # Runs every test: the native unit tests (ASan + UBSan), a short run of the
 # fuzzers, the x86_64 and i686 Windows builds with their unit and end-to-end
 # tests under Wine in Xvfb, the release packages (built twice on one
-# architecture to prove they are reproducible), and the 32-bit scan
-# end-to-end tests once more against the programs unpacked from the 32-bit
-# package. Where this machine cannot run 32-bit code, the i686 suites are
+# architecture to prove they are reproducible), and the 32-bit scan and
+# wedgelog end-to-end tests once more against the programs unpacked from the
+# 32-bit package. Where this machine cannot run 32-bit code, the i686 suites are
 # not run and the last line says so: they are never counted as passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,7 +54,7 @@ for zip in build/repro/dist/*.zip; do
 done
 
 if [ $run32 = yes ]; then
-  echo "== shipped: 32-bit scan end-to-end tests against the programs of the 32-bit package"
+  echo "== shipped: 32-bit scan and wedgelog end-to-end tests against the programs of the 32-bit package"
   shipped=build/shipped-win32
   rm -rf "$shipped"
   python3 -m zipfile -e dist/collectors-*-win32.zip "$shipped/package"
@@ -63,7 +63,7 @@ if [ $run32 = yes ]; then
   mkdir -p "$shipped/programs"
   cp "$shipped"/package/*/scan.exe "$shipped"/package/*/wedgelog.exe "$shipped"/package/*/simulator/*.dll \
      "$shipped/programs"
-  COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" ctest --preset win32 -R '^e2e_scan_'
+  COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" ctest --preset win32 -R '^e2e_(scan|wedgelog)_'
   echo "== all suites passed, the 32-bit ones included"
 else
   echo "== NOT RUN: the 32-bit Wine suites (this machine's kernel does not run 32-bit programs); everything else passed"

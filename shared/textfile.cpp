@@ -154,6 +154,12 @@ int TextFile::WriteOut() {
   return SetError(WriteOutBuffer());
 }
 
+int TextFile::Flush() {
+  if (!open_) return SetError(kFileNotOpen);
+  if (const int code = WriteOutBuffer(); code != kFileOk) return SetError(code);
+  return SetError(os_.Flush(handle_));
+}
+
 int TextFile::Close() {
   if (!open_) return SetError(kFileNotOpen);
   // Every step runs even after an earlier one failed, so the handle is

@@ -69,8 +69,14 @@ class TextFile {
   // Writes the buffered lines to the file now (whole lines, the same bytes
   // a later write-out would write; no flush). Errors: 37 when not open; the
   // write-out's code as for Add (the lines stay buffered for the next Add,
-  // WriteOut or Close).
+  // WriteOut, Flush or Close).
   [[nodiscard]] int WriteOut();
+
+  // Writes the buffered lines out as WriteOut does, then asks the OS to put
+  // the file's data on disk, so a power cut cannot take them. Errors: 37
+  // when not open; the write-out's code (the lines stay buffered); the
+  // flush's code.
+  [[nodiscard]] int Flush();
 
   // Writes out the buffer, flushes, closes. Errors: 37 when not open; the
   // write-out's, flush's or close's code when the data did not reach the

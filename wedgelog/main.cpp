@@ -21,7 +21,7 @@ void Main::LineAccepted() { RunStep(&Main::MeasureLine); }
 void Main::CancelSelected() { RunStep(&Main::GiveFocusToLine); }
 void Main::CancelPressed() { RunStep(&Main::CloseWindow); }
 void Main::TimerTick() { RunStep(&Main::InactivityTest); }
-void Main::PauseTimerTick() { RunStep(&Main::WriteOutWhenPaused); }
+void Main::PauseTimerTick() { RunStep(&Main::FlushWhenPaused); }
 void Main::LostActivation() { RunStep(&Main::ReturnToTop); }
 
 // Only marks the field: harmless while another handler runs, so it is not
@@ -105,11 +105,14 @@ void Main::AddRecord(const FixedText<kRecordWidth>& regel) {
   WriteKeptRecords();
 }
 
-// Writes the kept records, oldest first, when the file is open. A refused
-// write keeps that record and all after it for the next try, and says so in
-// the window; once all are written the window shows its instructions again.
+// Writes the kept records, oldest first, when the file is open: each goes to
+// the file at once, so a record taken is in the file whatever happens to the
+// process next. A refused write keeps that record and all after it for the
+// next try, and says so in the window; once all are written the window shows
+// its instructions again.
 void Main::WriteKeptRecords() {
   if (!loc.geopend) return;  // OpenExportFile has shown why
+  unflushed_ = true;
   if (const int code = program_.WriteUnwritten(); code != 0) {
     ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotSaved, code));
     return;
@@ -138,8 +141,7 @@ void Main::ShowProblem(const std::string& text) {
 // the run; after a failure, every later record and timer tick tries again.
 void Main::OpenExportFile() {
   if (loc.geopend) return;
-  program_.glo.bestand = program_.parameter1;
-  if (program_.glo.bestand.IsBlank()) program_.glo.bestand = kDefaultExportFile;
+  program_.glo.bestand = ExportFileName(program_.parameter1);
   const int code = CreateAndOpen(program_.bcf);
   if (code == 0) {
     loc.geopend = true;
@@ -154,15 +156,17 @@ void Main::InactivityTest() {
   if (clock_.Ticks() - loc.laatste > limit) CloseWindow();
 }
 
-// During a burst the buffer goes out in full 1 KiB writes as it fills; once
-// the collector pauses, what it holds goes too, so a crash or power cut
-// after the last line cannot take the records with it. A refused write-out
-// keeps the lines buffered and shows like any refused write; the next tick,
-// record or the close tries again.
-void Main::WriteOutWhenPaused() {
-  if (!loc.geopend || !program_.unwritten.empty() || program_.bcf.BufferedLines() == 0) return;
-  if (clock_.Ticks() - loc.laatste < kPauseBeforeWriteOut) return;
-  const int code = program_.bcf.WriteOut();
+// The records are in the file as they are taken; once the collector pauses,
+// the file is flushed too, so a power cut after the last line cannot take
+// them with it. A flush per record would cost a disk write each; during a
+// burst none is made. A refused flush (or a write-out refused before) shows
+// like any refused write and is tried again at the next tick of this timer.
+// Records the file would not take at all are the one-second tick's work.
+void Main::FlushWhenPaused() {
+  if (!loc.geopend || !unflushed_ || !program_.unwritten.empty()) return;
+  if (clock_.Ticks() - loc.laatste < kPauseBeforeFlush) return;
+  const int code = program_.bcf.Flush();
+  unflushed_ = code != 0;
   ShowProblem(code == 0 ? std::string() : ExportFileMessage(program_.glo.bestand, msg::kNotSaved, code));
 }
 

@@ -22,9 +22,9 @@ namespace wedgelog {
 inline constexpr std::int32_t kWaitBeforeFirstLine = 60000;  // 10 minutes
 inline constexpr std::int32_t kWaitWhileReceiving = 600;     // 6 seconds
 
-// A pause of the collector this long (hundredths of a second) puts the lines
-// waiting in the export file's write buffer on disk.
-inline constexpr std::int32_t kPauseBeforeWriteOut = 100;  // 1 second
+// A pause of the collector this long (hundredths of a second) has the
+// records written since the last pause flushed to the disk.
+inline constexpr std::int32_t kPauseBeforeFlush = 100;  // 1 second
 
 // Main's local data.
 struct LocalData {
@@ -75,8 +75,9 @@ class Main {
   void TimerTick();
 
   // A short timer (a few times a second): when no line has come for
-  // kPauseBeforeWriteOut and lines wait in the export file's buffer, they are
-  // written out now instead of at the next full buffer or at the end.
+  // kPauseBeforeFlush and records were written since the last flush, the
+  // export file is flushed to the disk (and a write-out the file refused
+  // before is tried again first).
   void PauseTimerTick();
 
   // Another window took the activation: back to the top, topmost, focus in
@@ -110,7 +111,7 @@ class Main {
   void ShowProblem(const std::string& text);
   void OpenExportFile();
   void InactivityTest();
-  void WriteOutWhenPaused();
+  void FlushWhenPaused();
   void GiveFocusToLine();
   void ComeToTop();
   void ReturnToTop();
@@ -121,6 +122,7 @@ class Main {
   Clock& clock_;
   LocalData loc;
   std::string problem_;  // the export file's trouble shown in the window; empty: none
+  bool unflushed_ = false;  // records were written since the last flush of the export file
   bool busy_ = false;
   bool closed_ = false;
 };

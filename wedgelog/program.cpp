@@ -1,5 +1,5 @@
 // The program-long state of wedgelog: the export file, the records it has
-// not taken yet, and the end of the program.
+// not taken yet, and the start and end of the program.
 #include "program.h"
 
 #include <string>
@@ -12,10 +12,11 @@ Program::Program(std::string_view firstParameter, OsFile& os)
 int Program::WriteUnwritten() {
   std::size_t taken = 0;
   int code = 0;
-  while (taken < unwritten.size()) {
+  while (taken < unwritten.size() && code == 0) {
     code = bcf.Add(unwritten[taken].View());
     if (code != 0) break;
-    ++taken;
+    ++taken;  // in the file's buffer now: the write-out retries it if it must
+    code = bcf.WriteOut();
   }
   unwritten.erase(unwritten.begin(), unwritten.begin() + static_cast<std::ptrdiff_t>(taken));
   return code;
@@ -43,6 +44,34 @@ ExportLoss Program::FinishExportFile() {
   return loss;
 }
 
+void RunWedgeProgram(std::string_view firstParameter, SettingsFile& settings, WedgeDesktop& desktop, OsFile& files,
+                     RunLock& locks) {
+  Program program(firstParameter, files);
+  const std::string lock = ExportFileLock(program.parameter1, files);
+  // Two windows on one file would both take the collector's lines, and the
+  // second could not open the file. A lock that cannot be made at all does
+  // not stop the transfer: the file's sharing still keeps a second writer out.
+  if (locks.Take(lock) == kRunLockHeldElsewhere) {
+    desktop.ShowRunningWindow(lock);
+    return;
+  }
+  settings.Open("");
+  desktop.RunCaptureWindow(program, lock);
+  EndProgram(program, settings, desktop);
+  locks.Release(lock);
+}
+
+std::string ExportFileLock(const FixedText<255>& parameter1, OsFile& files) {
+  const std::string name = ExportFileName(parameter1).ClippedString();
+  std::string fullPath;
+  if (files.FullPath(name, &fullPath) != 0) fullPath = name;
+  return "wedgelog " + fullPath;
+}
+
+FixedText<255> ExportFileName(const FixedText<255>& parameter1) {
+  return parameter1.IsBlank() ? FixedText<255>(kDefaultExportFile) : parameter1;
+}
+
 void EndProgram(Program& program, SettingsFile& settings, MessageBoxes& boxes) {
   ExportLoss loss = program.FinishExportFile();
   // Only the bookkeeping section is written here: nothing of the transfer
@@ -66,9 +95,11 @@ std::string ExportFileMessage(const FixedText<255>& bestand, std::string_view fa
 }
 
 int CreateAndOpen(TextFile& bcf) {
-  // Create's own code is not looked at: the Open after it decides, and its
-  // code is the one shown.
-  static_cast<void>(bcf.Create());
+  // Create fails while another program has the file open, even when that
+  // program lets others write (the consuming application reading the old
+  // export): an Open would then succeed and add this run's records behind
+  // the old ones, which the consuming application would book twice.
+  if (const int code = bcf.Create(); code != 0) return code;
   return bcf.Open(kReadWriteDenyWrite);
 }
 

@@ -1,6 +1,8 @@
 // WedgeWindow: what the program logic of wedgelog asks of its one window and
-// of the message box. The Win32 front end implements it over the dialog
-// (win32/capturewindow.cpp); tests use FakeWedgeWindow (fake_wedgewindow.h).
+// of the message box; WedgeDesktop: what the program's start and end ask of
+// the desktop. The Win32 front end implements them over the dialog
+// (win32/capturewindow.cpp); tests use FakeWedgeWindow and FakeWedgeDesktop
+// (fake_wedgewindow.h).
 #pragma once
 
 #include <string>
@@ -9,6 +11,8 @@
 #include "messages.h"
 
 namespace wedgelog {
+
+class Program;
 
 // The message box alone: also needed after the window has gone, when the
 // export file is closed at program end.
@@ -46,6 +50,20 @@ class WedgeWindow : public MessageBoxes {
 
   // Asks the window to close; the window runs no more handlers afterwards.
   virtual void Close() = 0;
+};
+
+// What the program's start and end need of the desktop: the capture window,
+// the window of another run, and the message box once the window has gone.
+class WedgeDesktop : public MessageBoxes {
+ public:
+  // Runs one capture window over `program` until it closes. `runLock` names
+  // this run's lock, so that a later start on the same export file finds
+  // this window by it.
+  virtual void RunCaptureWindow(Program& program, const std::string& runLock) = 0;
+
+  // Brings the capture window of the run that holds `runLock` to the front
+  // (a window that does not come within a few seconds is not waited for).
+  virtual void ShowRunningWindow(const std::string& runLock) = 0;
 };
 
 }  // namespace wedgelog

@@ -19,6 +19,8 @@ SCAN_WINDOW = "Communicatie met barcode-scanner"
 SCAN_CAPTION = "1-knop scanner"
 WEDGELOG_WINDOW = "Uitlezen Datacollector"
 WEDGELOG_CAPTION = "Uitlezen DC"
+# The second of wedgelog's instructions, the longer one.
+INSTRUCTION = "Als de DataCollector gereed is, mag u de knop hieronder gebruiken."
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 
 
@@ -46,15 +48,31 @@ def restore_dpi(session, old):
         wine_reg(session, "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(old), "/f")
 
 
-def check_layout(session, probe, caption, font, name):
+def probe_report(session, probe, caption, font, name):
     """Runs the probe on the program's desktop against the window `caption`;
-    fails unless every static text of it fits. Saves a screenshot first."""
-    shot = session.screenshot("%s.png" % name)
+    returns its report."""
     report = os.path.join(session.workdir, "%s.txt" % name)
+    if os.path.exists(report):
+        os.remove(report)
     session.start(probe, args=[caption, font, report], desktop=DESKTOP)
     session.wait_file(report, timeout=60)
     with open(report) as f:
-        text = f.read()
+        return f.read()
+
+
+def check_layout(session, probe, caption, font, name, shows=None):
+    """Fails unless every static text of the window `caption` fits, and saves
+    a screenshot. With `shows`, first waits until a text of the window holds
+    it (the state to check has come)."""
+    if shows:
+        def report_showing():
+            report = probe_report(session, probe, caption, font, name)
+            return report if shows in report else None
+        text = session.wait_for(report_showing, 60, "%r in %s" % (shows, caption))
+        time.sleep(0.5)  # painted
+    else:
+        text = probe_report(session, probe, caption, font, name)
+    shot = session.screenshot("%s.png" % name)
     print(text.rstrip())
     print("screenshot:", shot)
     last = text.rstrip().splitlines()[-1]
@@ -107,24 +125,36 @@ def scan_layout(session, exe, probe, workdir, dpi):
 
 
 def wedgelog_layout(session, exe, probe, workdir, dpi):
-    """The capture window, then the box that says the export file cannot be
-    made (its folder does not exist). The window closes by itself 6 seconds
-    after the last line."""
+    """The capture window; the trouble with the export file in place of its
+    instructions (the file's folder does not exist); the instructions back
+    once the folder has come and the kept record is written. Then, in a run
+    whose folder never comes, the box at the close (6 seconds after the last
+    line) that counts the record not saved."""
     folder = os.path.join(workdir, "wedgelog")
     os.makedirs(folder)
-    proc = session.start(exe, args=["geen map\\export.txt"], cwd=folder, desktop=DESKTOP)
+    export = os.path.join(folder, "nog geen map", "export.txt")
+    proc = session.start(exe, args=["nog geen map\\export.txt"], cwd=folder, desktop=DESKTOP)
     window = session.wait_window(WEDGELOG_WINDOW, timeout=60)
-    time.sleep(1)
-    check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_%d" % dpi)
+    check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_%d" % dpi, shows=INSTRUCTION)
     session.focus(window)
     session.type("8711234567890\r2\r")
-    time.sleep(1)
-    if not session.find_windows(WEDGELOG_CAPTION):
-        # A failure may show in the window first; the box comes when the
-        # window closes, 6 seconds after the last line.
-        check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_failure_%d" % dpi)
+    check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_failure_%d" % dpi,
+                 shows="Niet openen!")
+    # A dropped line restarts the 6 seconds after which the window closes.
+    session.type("1234\r")
+    os.makedirs(os.path.dirname(export))
+    session.wait_for(lambda: os.path.exists(export) and os.path.getsize(export) > 0, 30, "the kept record")
+    check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_recovered_%d" % dpi,
+                 shows=INSTRUCTION)
+    assert session.wait_exit(proc, timeout=60) == 0
+    assert not session.find_windows(WEDGELOG_CAPTION), "a box after the record was saved"
+
+    proc = session.start(exe, args=["geen map\\export.txt"], cwd=folder, desktop=DESKTOP)
+    window = session.wait_window(WEDGELOG_WINDOW, timeout=60)
+    session.focus(window)
+    session.type("8711234567890\r2\r")
     session.wait_window(WEDGELOG_CAPTION, timeout=30)
-    time.sleep(1)
+    time.sleep(1)  # the box is painted
     check_layout(session, probe, WEDGELOG_CAPTION, "message", "wedgelog_box_%d" % dpi)
     deadline = time.monotonic() + 60
     while proc.poll() is None:

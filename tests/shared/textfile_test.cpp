@@ -560,6 +560,31 @@ TEST_F(FakeFileTest, WriteOutPutsTheBufferedLinesOnDiskNow) {
   ExpectError(37, "File Not Open");
 }
 
+// Flush is a write-out followed by the OS's flush; a refused write-out
+// keeps the lines and asks for no flush of a file that lacks them.
+TEST_F(FakeFileTest, FlushWritesOutThenPutsTheFileOnDisk) {
+  AddFullLines(1, 3);
+  os_.FailWrite(1, 112);
+  SameAsErrorState(file_.Flush());
+  ExpectError(112, "Disk Full");
+  EXPECT_EQ(file_.BufferedLines(), 3u);
+  EXPECT_EQ(os_.FlushCalls(), 0);
+  SameAsErrorState(file_.Flush());
+  ExpectError(0, "");
+  EXPECT_EQ(Disk(), FullLines(3));
+  EXPECT_EQ(file_.BufferedLines(), 0u);
+  EXPECT_EQ(os_.FlushCalls(), 1);
+  AddFullLines(4, 4);
+  os_.FailFlush(5);
+  SameAsErrorState(file_.Flush());
+  ExpectError(5, "Access Denied");
+  EXPECT_EQ(Disk(), FullLines(4));  // written, only the flush refused
+  EXPECT_EQ(os_.FlushCalls(), 2);
+  SameAsErrorState(file_.Close());
+  SameAsErrorState(file_.Flush());
+  ExpectError(37, "File Not Open");
+}
+
 TEST_F(FakeFileTest, FullDiskIsReportedAtEveryAddAndAtClose) {
   os_.FailEveryWrite(112);
   AddFullLines(1, 30);  // still in the buffer

@@ -6,6 +6,14 @@
 
 namespace {
 
+void Mark(std::set<std::string>& paths, const std::string& path, bool on) {
+  if (on) {
+    paths.insert(path);
+  } else {
+    paths.erase(path);
+  }
+}
+
 bool IsAbsolute(const std::string& name) {
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
   return name.size() >= 2 && name[1] == ':';
@@ -52,13 +60,9 @@ int FakeOsFile::NextCall(bool isWrite) {
   return code;
 }
 
-void FakeOsFile::HoldByOtherProgram(const std::string& path, bool held) {
-  if (held) {
-    held_.insert(path);
-  } else {
-    held_.erase(path);
-  }
-}
+void FakeOsFile::HoldByOtherProgram(const std::string& path, bool held) { Mark(held_, path, held); }
+
+void FakeOsFile::ReadByOtherProgram(const std::string& path, bool reading) { Mark(read_, path, reading); }
 
 void FakeOsFile::ClearFaults() {
   failWriteAt_.clear();
@@ -70,6 +74,7 @@ void FakeOsFile::ClearFaults() {
   openCode_ = 0;
   createCode_ = 0;
   held_.clear();
+  read_.clear();
 }
 
 bool FakeOsFile::IsOpenAnywhere(const std::string& path) const {
@@ -97,7 +102,7 @@ int FakeOsFile::CreateEmpty(const std::string& path) {
     createCode_ = 0;
     return code;
   }
-  if (IsOpenAnywhere(path)) return kAccessDenied;
+  if (IsOpenAnywhere(path) || read_.count(path) != 0) return kAccessDenied;
   files_[path].clear();
   return kFileOk;
 }

@@ -69,6 +69,11 @@ class FakeOsFile : public OsFile {
   // another program has the file open.
   void HoldByOtherProgram(const std::string& path, bool held = true);
 
+  // While read so, CreateEmpty of `path` fails with 5 but OpenShared works,
+  // as when another program reads the file and lets others read and write
+  // it.
+  void ReadByOtherProgram(const std::string& path, bool reading = true);
+
   // The nth OS call from now (1 = the next one; every call but FullPath
   // counts: create, open, size, write, truncate, flush, close) fails with
   // `code` and does nothing, except that a failing close still releases
@@ -123,6 +128,7 @@ class FakeOsFile : public OsFile {
   std::map<Handle, std::string> handles_;  // open handle -> full path
   Handle nextHandle_ = 1;
   std::set<std::string> held_;
+  std::set<std::string> read_;  // read by another program that shares writing
 
   std::map<int, int> failWriteAt_;           // WriteAt call number -> code
   std::map<int, std::size_t> shortWriteAt_;  // WriteAt call number -> bytes written

@@ -1,8 +1,10 @@
 // FakeWedgeWindow: a WedgeWindow for tests. It holds the line field's text,
 // records what the program logic asked of the window, and records every
-// message box instead of showing it.
+// message box instead of showing it. FakeWedgeDesktop: a WedgeDesktop whose
+// capture window is whatever the test does in its place.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,26 @@ class FakeWedgeWindow : public WedgeWindow {
   std::string problem;                // what the window shows in place of its instructions
   std::vector<std::string> problems;  // every change of it, in order
   std::vector<Message> messages;
+};
+
+// The program's desktop in a test: the capture window runs `captureWindow`
+// (the test types its lines there), and what was asked of the desktop is
+// recorded. Its boxes are those of `boxes`, the window's.
+class FakeWedgeDesktop : public WedgeDesktop {
+ public:
+  void RunCaptureWindow(Program& program, const std::string& runLock) override {
+    windowLocks.push_back(runLock);
+    if (captureWindow) captureWindow(program);
+  }
+  void ShowRunningWindow(const std::string& runLock) override { shownWindows.push_back(runLock); }
+  int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
+    return boxes.ShowMessage(text, caption, icon);
+  }
+
+  std::function<void(Program&)> captureWindow;
+  std::vector<std::string> windowLocks;   // the lock of each capture window run
+  std::vector<std::string> shownWindows;  // the lock of each running window brought to the front
+  FakeWedgeWindow boxes;
 };
 
 }  // namespace wedgelog

@@ -15,6 +15,7 @@
 
 #include "fake_clock.h"
 #include "fake_osfile.h"
+#include "fake_runlock.h"
 #include "fake_wedgewindow.h"
 #include "main.h"
 #include "program.h"
@@ -194,17 +195,6 @@ TEST(WedgelogFile, FirstParameterNamesTheFile) {
   }
 }
 
-TEST(WedgelogFile, CreateFailingButOpenWorkingAppends) {
-  FakeOsFile files;
-  files.SetFile(kExport, "OLD\r\n");
-  files.FailCreate(5);
-  WedgeRun run(files);
-  run.TypeAll({"ARTICLE1", "2"});
-  run.End();
-  EXPECT_EQ(files.Contents(kExport), "OLD\r\n" + Line("ARTICLE1", "2"));
-  EXPECT_TRUE(run.window.messages.empty());
-}
-
 // The collector's article and quantity lines for records 1 to `count`, and
 // the export file they give.
 std::vector<std::string> Pairs(int from, int to) {
@@ -224,38 +214,46 @@ std::string PairLines(int from, int to) {
 // The export file held by another program while the collector types: no
 // box takes the keyboard, the window says what is wrong, and the records
 // wait. Once the file is free they follow in order, with the next line or at
-// the next tick, and the window shows its instructions again.
+// the next tick, and the window shows its instructions again. A program that
+// only reads the old export and lets others write it (the consuming
+// application) keeps the file from being emptied though an Open would be
+// allowed: the records wait all the same, so the export never holds an
+// earlier run's records with this run's behind them.
 TEST(WedgelogFile, HeldFileShowsInTheWindowAndKeepsTheRecords) {
-  struct Case {
+  struct Hold {
     const char* name;
-    bool typeAfterRelease;  // more lines come after the file is free; else only ticks
+    void (FakeOsFile::*hold)(const std::string&, bool);
   };
-  for (const Case& c : {Case{"next line writes them", true}, Case{"next tick writes them", false}}) {
-    SCOPED_TRACE(c.name);
-    FakeOsFile files;
-    files.SetFile(kExport, "held by another program\r\n");
-    files.HoldByOtherProgram(kExport);
-    WedgeRun run(files);
-    run.TypeAll(Pairs(1, 14));
-    run.main.TimerTick();
-    EXPECT_TRUE(run.window.messages.empty());  // no box while the collector types
-    EXPECT_EQ(run.window.problem, kHeldText);
-    EXPECT_EQ(run.window.lineText, "");        // every line was taken
-    EXPECT_FALSE(run.main.Loc().geopend);
-    EXPECT_EQ(files.Contents(kExport), "held by another program\r\n");
-
-    files.HoldByOtherProgram(kExport, false);
-    if (c.typeAfterRelease) {
-      run.TypeAll(Pairs(15, 16));
-    } else {
+  for (const Hold& h : {Hold{"writers shut out", &FakeOsFile::HoldByOtherProgram},
+                        Hold{"read with writing shared", &FakeOsFile::ReadByOtherProgram}}) {
+    for (bool typeAfterRelease : {true, false}) {
+      SCOPED_TRACE(std::string(h.name) + (typeAfterRelease ? ", next line writes them" : ", next tick writes them"));
+      FakeOsFile files;
+      files.SetFile(kExport, "held by another program\r\n");
+      (files.*h.hold)(kExport, true);
+      WedgeRun run(files);
+      run.TypeAll(Pairs(1, 14));
       run.clock.Advance(100);
       run.main.TimerTick();
+      EXPECT_TRUE(run.window.messages.empty());  // no box while the collector types
+      EXPECT_EQ(run.window.problem, kHeldText);
+      EXPECT_EQ(run.window.lineText, "");        // every line was taken
+      EXPECT_FALSE(run.main.Loc().geopend);
+      EXPECT_EQ(files.Contents(kExport), "held by another program\r\n");
+
+      (files.*h.hold)(kExport, false);
+      if (typeAfterRelease) {
+        run.TypeAll(Pairs(15, 16));
+      } else {
+        run.clock.Advance(100);
+        run.main.TimerTick();
+      }
+      EXPECT_EQ(run.window.problem, "");
+      EXPECT_EQ(run.window.problems, (std::vector<std::string>{kHeldText, ""}));
+      run.End();
+      EXPECT_TRUE(run.window.messages.empty());
+      EXPECT_EQ(files.Contents(kExport), PairLines(1, typeAfterRelease ? 16 : 14));
     }
-    EXPECT_EQ(run.window.problem, "");
-    EXPECT_EQ(run.window.problems, (std::vector<std::string>{kHeldText, ""}));
-    run.End();
-    EXPECT_TRUE(run.window.messages.empty());
-    EXPECT_EQ(files.Contents(kExport), PairLines(1, c.typeAfterRelease ? 16 : 14));
   }
 }
 
@@ -301,7 +299,7 @@ TEST(WedgelogFile, WriteFailureInTheMiddleKeepsEveryRecord) {
   };
   const std::vector<Case> cases = {
       {"one write fails", [](FakeOsFile& f) { f.FailWrite(1, 112); }, 0, true},
-      {"one write is short", [](FakeOsFile& f) { f.ShortWrite(1, 100); }, 0, false},
+      {"one write is short", [](FakeOsFile& f) { f.ShortWrite(1, 10); }, 0, false},
       {"disk full for a moment", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 45, true},
       {"disk full until after the last line", [](FakeOsFile& f) { f.FailEveryWrite(112); }, 61, true},
   };
@@ -335,8 +333,9 @@ TEST(WedgelogFile, WriteFailureInTheMiddleKeepsEveryRecord) {
 TEST(WedgelogFile, FailedWriteOutAtProgramEndIsShownWithTheCount) {
   FakeOsFile files;
   WedgeRun run(files);
-  run.TypeAll(Pairs(1, 40));  // the first 35 lines filled the buffer and were written out
+  run.TypeAll(Pairs(1, 35));
   files.FailEveryWrite(112);
+  run.TypeAll(Pairs(36, 40));  // refused: they wait in the write buffer
   run.End();
   ASSERT_EQ(run.window.messages.size(), 1u);
   EXPECT_EQ(run.window.messages[0].text, std::string(kDiskFullText) + "|Aantal niet opgeslagen regels: 5");
@@ -439,14 +438,17 @@ std::size_t CountInBox(const std::string& text) {
   return at == std::string::npos ? 0 : std::stoul(text.substr(at + label.size()));
 }
 
-// A whole transfer of 60 records with timer ticks in between, repeated once
-// per OS call of the fault-free run with only that call failing, and once
-// more with that call and every later one of its kind failing. Every run must end normally,
-// leave the file closed holding whole lines, the first records in order and
-// nothing twice, and count every missing record in the closing box; a
-// single failure before the program end loses nothing and shows no box.
+// A whole transfer of 60 records with timer ticks in between, over the
+// export an earlier run left, repeated once per OS call of the fault-free
+// run with only that call failing, and once more with that call and every
+// later one of its kind failing. Every run must end normally, leave the file
+// closed holding whole lines of this run only, the first records in order
+// and nothing twice (or, when it never made the file empty, the old export
+// as it was), and count every missing record in the closing box; a single
+// failure before the program end loses nothing and shows no box.
 TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
   constexpr int kRecords = 60;
+  const std::string oldExport = Line("EARLIER-RUN", "1");
   struct Outcome {
     std::string file;
     std::vector<FakeWedgeWindow::Message> boxes;
@@ -455,8 +457,9 @@ TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
     std::vector<std::string> calls;
     std::size_t callsBeforeEnd;
   };
-  auto transfer = [](int failAt, bool lasting) {
+  auto transfer = [&oldExport](int failAt, bool lasting) {
     FakeOsFile files;
+    files.SetFile(kExport, oldExport);
     FaultyOsFile os(files, failAt, lasting);
     WedgeRun run(os);
     for (int n = 1; n <= kRecords; ++n) {
@@ -487,8 +490,10 @@ TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
       EXPECT_EQ(run.openHandles, 0);
       EXPECT_EQ(run.closeCalls, 1);
       int lines = 0;
-      for (char ch : run.file) lines += ch == '\n' ? 1 : 0;
-      EXPECT_EQ(run.file, PairLines(1, lines));  // whole lines, in order, none twice
+      if (run.file != oldExport) {
+        for (char ch : run.file) lines += ch == '\n' ? 1 : 0;
+        EXPECT_EQ(run.file, PairLines(1, lines));  // whole lines of this run, in order, none twice
+      }
       std::size_t missing = static_cast<std::size_t>(kRecords - lines);
       bool failedBeforeEnd = static_cast<std::size_t>(failAt) <= clean.callsBeforeEnd;
       if (!lasting && failedBeforeEnd) {
@@ -506,94 +511,192 @@ TEST(WedgelogFaultLoop, EveryOsCallFailedInTurnOverAWholeTransfer) {
   }
 }
 
-// When the collector pauses for a second, the records waiting in the write
-// buffer go to disk; the pause timer then writes nothing more until new
-// records wait.
-TEST(WedgelogPause, PauseOfASecondPutsTheBufferedRecordsOnDisk) {
+// An OsFile over FakeOsFile that notes, as each call begins, what the
+// export file would hold if the process died at that moment (everything
+// written so far) and if the power failed then (what the last flush put on
+// disk), with the number of records taken and flushed by then, which the
+// test keeps up to date.
+class CrashWatch : public OsFile {
+ public:
+  struct Moment {
+    std::string call;
+    std::string killed;    // the file after a kill now
+    std::string powerCut;  // the file after a power cut now
+    int taken;             // records taken before this call
+    int paused;            // records taken before the last pause of a second
+  };
+
+  explicit CrashWatch(FakeOsFile& files) : files_(files) {}
+
+  int FullPath(const std::string& name, std::string* fullPath) override {
+    Note("FullPath");
+    return files_.FullPath(name, fullPath);
+  }
+  int CreateEmpty(const std::string& path) override {
+    Note("CreateEmpty");
+    return files_.CreateEmpty(path);
+  }
+  int OpenShared(const std::string& path, int accessMode, Handle* handle) override {
+    Note("OpenShared");
+    return files_.OpenShared(path, accessMode, handle);
+  }
+  int Size(Handle handle, std::uint64_t* size) override {
+    Note("Size");
+    return files_.Size(handle, size);
+  }
+  int WriteAt(Handle handle, std::uint64_t offset, const char* data, std::size_t length,
+              std::size_t* written) override {
+    Note("WriteAt");
+    return files_.WriteAt(handle, offset, data, length, written);
+  }
+  int Truncate(Handle handle, std::uint64_t length) override {
+    Note("Truncate");
+    return files_.Truncate(handle, length);
+  }
+  int Flush(Handle handle) override {
+    Note("Flush");
+    const int code = files_.Flush(handle);
+    if (code == 0) onDisk_ = files_.Contents(kExport);
+    return code;
+  }
+  int CloseFile(Handle handle) override {
+    Note("CloseFile");
+    return files_.CloseFile(handle);
+  }
+
+  int taken = 0;
+  int paused = 0;
+  std::vector<Moment> moments;
+
+ private:
+  void Note(const char* call) { moments.push_back(Moment{call, files_.Contents(kExport), onDisk_, taken, paused}); }
+
+  FakeOsFile& files_;
+  std::string onDisk_;
+};
+
+// A whole transfer at the collector's pace, in bursts of ten records with a
+// pause of a second after each, stopped dead at each OS call in turn: a kill
+// there leaves every record taken before it in the file, and a power cut
+// every record taken before the last pause; always whole lines in order.
+TEST(WedgelogCrashLoop, EveryRecordTakenSurvivesAStopAtAnyOsCall) {
+  constexpr int kRecords = 60;
+  FakeOsFile files;
+  CrashWatch watch(files);
+  {
+    WedgeRun run(watch);
+    for (int n = 1; n <= kRecords; ++n) {
+      for (const std::string& line : Pairs(n, n)) {
+        run.Type(line);
+        run.clock.Advance(3);  // a line every 30 ms
+        run.main.PauseTimerTick();
+      }
+      watch.taken = n;
+      if (n % 10 == 0) {
+        run.clock.Advance(kPauseBeforeFlush);
+        run.main.TimerTick();
+        run.main.PauseTimerTick();
+        watch.paused = n;
+      }
+    }
+    run.End();
+  }
+  ASSERT_EQ(files.Contents(kExport), PairLines(1, kRecords));
+  ASSERT_GT(watch.moments.size(), static_cast<std::size_t>(kRecords));
+  auto wholeLines = [](const std::string& file) {
+    int lines = 0;
+    for (char ch : file) lines += ch == '\n' ? 1 : 0;
+    return file == PairLines(1, lines) ? lines : -1;
+  };
+  for (std::size_t i = 0; i < watch.moments.size(); ++i) {
+    const CrashWatch::Moment& at = watch.moments[i];
+    SCOPED_TRACE("call " + std::to_string(i + 1) + " (" + at.call + "), " + std::to_string(at.taken) + " taken");
+    EXPECT_GE(wholeLines(at.killed), at.taken);
+    EXPECT_GE(wholeLines(at.powerCut), at.paused);
+  }
+}
+
+// Each record is in the file the moment it is taken, in one write of its
+// own with the same bytes as ever; the flush to the disk waits for a pause
+// of a second, so a burst costs no disk write per record, and comes once
+// per pause. A pending article moves the pause on like any line.
+TEST(WedgelogDurability, EachRecordIsWrittenAtOnceAndFlushedAtAPause) {
   FakeOsFile files;
   WedgeRun run(files);
-  run.TypeAll(Pairs(1, 10));
-  run.clock.Advance(kPauseBeforeWriteOut - 1);
+  for (int n = 1; n <= 40; ++n) {
+    run.TypeAll(Pairs(n, n));
+    run.clock.Advance(4);  // a pair every 40 ms
+    run.main.PauseTimerTick();
+    ASSERT_EQ(files.Contents(kExport), PairLines(1, n));
+  }
+  EXPECT_EQ(files.WriteCalls(), 40);
+  EXPECT_EQ(files.FlushCalls(), 0);
+  run.clock.Advance(kPauseBeforeFlush - 5);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.WriteCalls(), 0);
-  EXPECT_EQ(files.Contents(kExport), "");
+  EXPECT_EQ(files.FlushCalls(), 0);
   run.clock.Advance(1);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
-  EXPECT_EQ(files.WriteCalls(), 1);
-  run.clock.Advance(kPauseBeforeWriteOut);
+  EXPECT_EQ(files.FlushCalls(), 1);
+  run.clock.Advance(kPauseBeforeFlush);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.WriteCalls(), 1);  // nothing new waits
+  EXPECT_EQ(files.FlushCalls(), 1);  // nothing written since
 
-  // A pending article moves the pause on like any line.
-  run.TypeAll(Pairs(11, 12));
+  run.TypeAll(Pairs(41, 41));
   run.TypeAll({"PENDING-ARTICLE"});
-  run.clock.Advance(kPauseBeforeWriteOut - 1);
+  run.clock.Advance(kPauseBeforeFlush - 1);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+  EXPECT_EQ(files.FlushCalls(), 1);
   run.clock.Advance(1);
   run.main.PauseTimerTick();
-  EXPECT_EQ(files.Contents(kExport), PairLines(1, 12));
+  EXPECT_EQ(files.FlushCalls(), 2);
   run.End();
-  EXPECT_EQ(files.Contents(kExport), PairLines(1, 12));
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 41));
+  EXPECT_EQ(files.WriteCalls(), 41);
   EXPECT_TRUE(run.window.messages.empty());
 }
 
-// At full typing speed the pause timer keeps firing but writes nothing of
-// its own: the export is written in the same full-buffer writes, and gives
-// the same bytes, as without it.
-TEST(WedgelogPause, BurstKeepsItsFullBufferWrites) {
-  auto burst = [](bool pauseTicks) {
-    FakeOsFile files;
-    WedgeRun run(files);
-    for (const std::string& line : Pairs(1, 300)) {
-      run.Type(line);
-      run.clock.Advance(2);  // a line every 20 ms
-      if (pauseTicks) run.main.PauseTimerTick();
-    }
-    int writesDuringBurst = files.WriteCalls();
-    run.End();
-    return std::make_pair(writesDuringBurst, files.Contents(kExport));
+// A refused write of a record, or a refused flush at a pause: shown in the
+// window, kept, and tried again at the next tick of the pause timer; at the
+// end the box counts what never got through.
+TEST(WedgelogDurability, RefusedWriteOrFlushIsKeptShownAndTriedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeOsFile&)> fault;  // set before record 10
+    std::string fileMeanwhile;               // the file until the next try
+    int flushes;                             // flushes made, the refused one included
   };
-  auto without = burst(false);
-  auto with = burst(true);
-  EXPECT_GE(without.first, 8);  // 300 lines of about 29 bytes: 1 KiB writes
-  EXPECT_EQ(with.first, without.first);
-  EXPECT_EQ(with.second, without.second);
-  EXPECT_EQ(with.second, PairLines(1, 300));
-}
-
-// A refused write-out at a pause is a refused write like any other: shown in
-// the window, the lines kept, the next try writes them; at the end the box
-// counts what never got through.
-TEST(WedgelogPause, RefusedWriteOutAtAPauseIsKeptAndShown) {
-  {
+  const std::vector<Case> cases = {
+      {"write refused", [](FakeOsFile& f) { f.FailWrite(1, 112); }, PairLines(1, 9), 1},
+      {"flush refused", [](FakeOsFile& f) { f.FailFlush(112); }, PairLines(1, 10), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     FakeOsFile files;
     WedgeRun run(files);
-    run.TypeAll(Pairs(1, 10));
-    files.FailWrite(1, 112);
-    run.clock.Advance(kPauseBeforeWriteOut);
+    run.TypeAll(Pairs(1, 9));
+    c.fault(files);
+    run.TypeAll(Pairs(10, 10));
+    EXPECT_EQ(files.Contents(kExport), c.fileMeanwhile);
+    run.clock.Advance(kPauseBeforeFlush);
     run.main.PauseTimerTick();
-    EXPECT_EQ(run.window.problem, kDiskFullText);
-    EXPECT_EQ(files.Contents(kExport), "");
     run.main.PauseTimerTick();
-    EXPECT_EQ(run.window.problem, "");
+    EXPECT_EQ(run.window.problems, (std::vector<std::string>{kDiskFullText, ""}));
     EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
+    EXPECT_EQ(files.FlushCalls(), c.flushes);
     run.End();
     EXPECT_TRUE(run.window.messages.empty());
   }
-  {
-    FakeOsFile files;
-    WedgeRun run(files);
-    run.TypeAll(Pairs(1, 10));
-    files.FailEveryWrite(112);
-    run.clock.Advance(kPauseBeforeWriteOut);
-    run.main.PauseTimerTick();
-    run.End();
-    ASSERT_EQ(run.window.messages.size(), 1u);
-    EXPECT_EQ(CountInBox(run.window.messages[0].text), 10u);
-    EXPECT_EQ(files.Contents(kExport), "");
-  }
+  FakeOsFile files;
+  WedgeRun run(files);
+  run.TypeAll(Pairs(1, 10));
+  files.FailEveryWrite(112);
+  run.TypeAll(Pairs(11, 20));
+  run.clock.Advance(kPauseBeforeFlush);
+  run.main.PauseTimerTick();
+  run.End();
+  ASSERT_EQ(run.window.messages.size(), 1u);
+  EXPECT_EQ(CountInBox(run.window.messages[0].text), 10u);
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 10));
 }
 
 TEST(WedgelogInactivity, NoLineWithinTenMinutesClosesWithoutAFile) {
@@ -779,7 +882,7 @@ TEST(WedgelogWindow, TwoRunsInOneProcessShareNothing) {
     first.End();
     ASSERT_EQ(first.window.messages.size(), 1u);  // the record not saved
     EXPECT_EQ(first.window.messages[0].text,
-              "Kan bestand: first.txt Niet opslaan!|Fout (2): File Not Found|Aantal niet opgeslagen regels: 1");
+              "Kan bestand: first.txt Niet opslaan!|Fout (5): Access Denied|Aantal niet opgeslagen regels: 1");
   }
   WedgeRun second(files, "second.txt");
   EXPECT_TRUE(second.main.Loc().eerste);
@@ -789,6 +892,115 @@ TEST(WedgelogWindow, TwoRunsInOneProcessShareNothing) {
   EXPECT_TRUE(second.window.messages.empty());
   EXPECT_EQ(files.Contents("second.txt"), Line("ARTICLE3", "3"));
   EXPECT_FALSE(files.Exists("first.txt"));
+}
+
+// The name of a run's lock: the export file's full path, whatever way the
+// command line names it; a name with no full path is locked as given.
+TEST(WedgelogOneRun, LockIsNamedByTheExportFilesFullPath) {
+  struct Case {
+    std::string parameter;
+    std::string lock;
+  };
+  const std::string longName(255, 'n');
+  const std::vector<Case> cases = {
+      {"", "wedgelog C:\\Kassa\\DCdownload.txt"},
+      {"   ", "wedgelog C:\\Kassa\\DCdownload.txt"},
+      {"sub\\lijst.txt", "wedgelog C:\\Kassa\\sub\\lijst.txt"},
+      {"D:\\lijst.txt", "wedgelog D:\\lijst.txt"},
+      {longName + "cut", "wedgelog " + longName},  // past 260 characters with the folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    FakeOsFile files;
+    files.SetCurrentFolder("C:\\Kassa\\");
+    EXPECT_EQ(ExportFileLock(FixedText<255>(c.parameter), files), c.lock);
+  }
+}
+
+// Whole program runs through RunWedgeProgram, on shared in-memory files and
+// run locks, each with its own settings and desktop; the capture window of
+// a run types `lines` and then does `meanwhile`, as a second start would
+// come while the window is open.
+struct ProgramRun {
+  void Start(const std::string& parameter, FakeOsFile& files, FakeRunLock& locks, std::vector<std::string> lines,
+             std::function<void()> meanwhile = nullptr) {
+    desktop.captureWindow = [&, lines, meanwhile](Program& program) {
+      Main main(program, desktop.boxes, clock);
+      main.WindowStart();
+      for (const std::string& line : lines) {
+        desktop.boxes.lineText = line;
+        main.OkPressed();
+      }
+      if (meanwhile) meanwhile();
+      main.CancelPressed();
+    };
+    RunWedgeProgram(parameter, settings, desktop, files, locks);
+  }
+
+  FakeClock clock{kStartTicks};
+  WatchedProfileStore store;
+  SettingsFile settings{store};
+  FakeWedgeDesktop desktop;
+};
+
+// A second start while a run has the export file, named the same or
+// another way (letter case, the full path): it changes no file and no
+// setting, brings the running window to the front and ends; the first run
+// writes every record once. A start on another file runs side by side. The
+// lock goes with the run's end, so the next start runs.
+TEST(WedgelogOneRun, SecondStartOnTheSameExportFileShowsTheRunningWindow) {
+  struct Case {
+    const char* second;
+    bool sameFile;
+  };
+  const std::string exportPath = "C:\\Kassa\\DCdownload.txt";
+  for (const Case& c : {Case{"", true}, Case{"dcdownload.TXT", true}, Case{"C:\\KASSA\\DCdownload.txt", true},
+                        Case{"andere.txt", false}}) {
+    SCOPED_TRACE(c.second);
+    FakeOsFile files;
+    files.SetCurrentFolder("C:\\Kassa\\");
+    files.SetFile(exportPath, "earlier run\r\n");
+    FakeRunLock locks;
+    ProgramRun first;
+    ProgramRun second;
+    first.Start("", files, locks, Pairs(1, 3), [&] {
+      second.Start(c.second, files, locks, Pairs(4, 5));
+    });
+    EXPECT_TRUE(first.desktop.boxes.messages.empty());
+    EXPECT_EQ(first.desktop.windowLocks, std::vector<std::string>{"wedgelog " + exportPath});
+    EXPECT_TRUE(second.desktop.boxes.messages.empty());
+    if (c.sameFile) {
+      ASSERT_EQ(second.desktop.shownWindows.size(), 1u);
+      EXPECT_EQ(RunLockKey(second.desktop.shownWindows[0]), RunLockKey(first.desktop.windowLocks[0]));
+      EXPECT_TRUE(second.desktop.windowLocks.empty());
+      EXPECT_TRUE(second.store.values.empty());  // not even the bookkeeping section
+      EXPECT_EQ(files.Contents(exportPath), PairLines(1, 3));
+    } else {
+      EXPECT_TRUE(second.desktop.shownWindows.empty());
+      EXPECT_EQ(second.desktop.windowLocks, std::vector<std::string>{"wedgelog C:\\Kassa\\andere.txt"});
+      EXPECT_EQ(files.Contents("C:\\Kassa\\andere.txt"), PairLines(4, 5));
+      EXPECT_EQ(files.Contents(exportPath), PairLines(1, 3));
+    }
+    EXPECT_FALSE(first.store.values.empty());
+
+    ProgramRun next;
+    next.Start("", files, locks, Pairs(6, 6));
+    EXPECT_TRUE(next.desktop.shownWindows.empty());
+    EXPECT_EQ(files.Contents(exportPath), PairLines(6, 6));
+  }
+}
+
+// A lock the system cannot make does not cost the transfer: the run goes on
+// as it would without one.
+TEST(WedgelogOneRun, LockThatCannotBeMadeDoesNotStopTheRun) {
+  FakeOsFile files;
+  FakeRunLock locks;
+  locks.failure = 1450;
+  ProgramRun run;
+  run.Start("", files, locks, Pairs(1, 2));
+  EXPECT_EQ(run.desktop.windowLocks.size(), 1u);
+  EXPECT_TRUE(run.desktop.shownWindows.empty());
+  EXPECT_EQ(files.Contents(kExport), PairLines(1, 2));
 }
 
 }  // namespace

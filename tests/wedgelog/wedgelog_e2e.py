@@ -20,8 +20,17 @@ diskfull  the export file's disk is full for a moment while the collector
           types (a tiny tmpfs, mounted when the test runs as root; otherwise
           skipped with the reason): every record ends up in the file, no box.
 logoff    Windows ends the session while the collector sends, with records
-          still in the write buffer: they are in the file when the process is
-          gone.
+          taken: they are in the file when the process is gone.
+kill      60 records typed at the collector's pace, the process killed (by its
+          pid, as a crash or Task Manager would) 0.3 s after the last key:
+          every record is in the file.
+oldexport the old export held at the first record by a program that reads it
+          and lets others write it (the consuming application), released
+          after 2 s: the file then holds exactly this run's records.
+secondstart  a second start on the export file of a running wedgelog, named
+          by its full path in other letter case: no second window, the
+          running one comes to the front and takes the next lines; a start on
+          another file runs beside it. Every record once, in its own file.
 
 Exit status 0 means the scenario passed. Work files go to ./e2e_<scenario>;
 screenshots to $E2E_SHOT_DIR, or else there.
@@ -30,6 +39,7 @@ screenshots to $E2E_SHOT_DIR, or else there.
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -87,11 +97,13 @@ def start_wedgelog(session, exe, workdir, args=()):
     return proc, wid
 
 
-def hold_file(session, holder, workdir, name):
-    """Starts the holder on `name`; returns (process, release flag path)."""
+def hold_file(session, holder, workdir, name, share_write=False):
+    """Starts the holder on `name` (sharing writing too when share_write);
+    returns (process, release flag path)."""
     held_flag = os.path.join(workdir, "held.flag")
     release_flag = os.path.join(workdir, "release.flag")
-    proc = session.start(holder, args=[name, "held.flag", "release.flag"], cwd=workdir)
+    args = [name, "held.flag", "release.flag"] + (["share-write"] if share_write else [])
+    proc = session.start(holder, args=args, cwd=workdir)
     session.wait_file(held_flag, timeout=60)
     return proc, release_flag
 
@@ -336,7 +348,7 @@ def scenario_diskfull(session, exe, holder, workdir):
     try:
         filler = fill_disk(disk)
         proc, _ = start_wedgelog(session, exe, disk)
-        expected = type_pairs(session, 1, 40)  # the buffer is written out at record 36: refused
+        expected = type_pairs(session, 1, 40)  # each record's write is refused
         time.sleep(3)
         assert_no_box(session, "while the disk was full")
         assert os.path.getsize(os.path.join(disk, DEFAULT_EXPORT)) == 0
@@ -355,14 +367,13 @@ def scenario_logoff(session, exe, holder, workdir):
     proc, _ = start_wedgelog(session, exe, workdir)
     expected = type_pairs(session, 1, 3)
     # The collector goes on sending lines (dropped ones, 4 to 7 characters)
-    # with no pause of a second, so the records are still in the write buffer
-    # when Windows ends the session.
+    # with no pause of a second, so the file has not been flushed when
+    # Windows ends the session.
     keys = subprocess.Popen(["xdotool", "type", "--delay", "60", "--", typed(["1234"] * 300)],
                             env=session.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(2)
         assert session.window_exists(WINDOW)
-        assert read(os.path.join(workdir, DEFAULT_EXPORT)) == b"", "written before the end of the session"
         ended = session.start("wineboot", args=["--end-session", "--kill"])
         assert session.wait_exit(ended, timeout=60) == 0
         session.wait_exit(proc, timeout=30)
@@ -373,6 +384,93 @@ def scenario_logoff(session, exe, holder, workdir):
     check_equal("export file", read(os.path.join(workdir, DEFAULT_EXPORT)), expected)
 
 
+# The collector's pace: a key every 10 ms, at which Wine takes each key as it
+# comes (it keeps up down to about 2 ms a key).
+COLLECTOR_PACE_MS = 10
+
+
+def scenario_kill(session, exe, holder, workdir):
+    del holder
+    proc, _ = start_wedgelog(session, exe, workdir)
+    lines, expected = [], b""
+    for n in range(1, 61):
+        code, quantity = "8711234%06d" % n, str(n % 100)
+        lines += [code, quantity]
+        expected += record(code, quantity)
+    session.type(typed(lines), delay_ms=COLLECTOR_PACE_MS)
+    time.sleep(0.3)  # the moment of the crash, 0.3 s after the last key
+    os.kill(proc.pid, signal.SIGKILL)
+    assert session.wait_exit(proc, timeout=30) == -signal.SIGKILL
+    check_equal("export file", read(os.path.join(workdir, DEFAULT_EXPORT)), expected)
+
+
+def scenario_oldexport(session, exe, holder, workdir):
+    export = os.path.join(workdir, DEFAULT_EXPORT)
+    with open(export, "wb") as f:
+        f.write(record("FROM-THE-LAST-RUN", "7"))
+    holder_proc, release_flag = hold_file(session, holder, workdir, DEFAULT_EXPORT, share_write=True)
+    proc, _ = start_wedgelog(session, exe, workdir)
+    expected = type_pairs(session, 1, 10)
+    time.sleep(2)  # the consuming application reads the old export for 2 seconds
+    assert read(export) == record("FROM-THE-LAST-RUN", "7"), "the old export was changed while it was read"
+    with open(release_flag, "wb"):
+        pass
+    assert session.wait_exit(holder_proc, timeout=30) == 0
+    # At the next one-second tick the file is made empty and the kept records follow.
+    session.wait_for(lambda: read(export) == expected, 10, "this run's records, and only those")
+    expected += type_pairs(session, 11, 12)
+    session.wait_gone(WINDOW, timeout=60)
+    assert session.wait_exit(proc, timeout=30) == 0
+    assert_no_box(session, "after the file was free")
+    check_equal("export file", read(export), expected)
+
+
+def windows_path(path):
+    """The Windows name Wine gives a path of the Linux file system."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def scenario_secondstart(session, exe, holder, workdir):
+    del holder
+    export = os.path.join(workdir, DEFAULT_EXPORT)
+    other_export = os.path.join(workdir, "andere.txt")
+
+    def typed_into(path, first, last, expected=b""):
+        """Types records first..last and waits until they are in `path`
+        (each record is written as it is taken)."""
+        expected += type_pairs(session, first, last)
+        session.wait_for(lambda: os.path.exists(path) and read(path) == expected, 30,
+                         "records %d to %d in %s" % (first, last, os.path.basename(path)))
+        return expected
+
+    proc, first = start_wedgelog(session, exe, workdir)
+    expected = typed_into(export, 1, 5)
+    # A start on another file runs side by side; being centred, its window
+    # covers the first, and takes the keys.
+    other_proc = session.start(exe, args=["andere.txt"], cwd=workdir)
+    windows = session.wait_for(lambda: (lambda w: w if len(w) == 2 else None)(session.find_windows(WINDOW)), 60,
+                               "a window of the start on another file")
+    session.focus([w for w in windows if w != first][0])
+    other_expected = typed_into(other_export, 101, 101)
+    # The second start on the first's file, named by its full path in
+    # capitals: it ends without a window of its own and brings the first to
+    # the front, which then takes the keys.
+    again = session.start(exe, args=[windows_path(export).upper()], cwd=workdir)
+    deadline = time.monotonic() + 30
+    while again.poll() is None:
+        assert time.monotonic() < deadline, "the second start did not end"
+        assert len(session.find_windows(WINDOW)) <= 2, "the second start opened a window"
+        time.sleep(0.05)
+    assert again.returncode == 0
+    session.screenshot("wedgelog_secondstart.png")
+    expected = typed_into(export, 6, 10, expected)
+    for p in (proc, other_proc):
+        assert session.wait_exit(p, timeout=60) == 0
+    assert_no_box(session, "at the end")
+    check_equal("export file", read(export), expected)
+    check_equal("the other export file", read(other_export), other_expected)
+
+
 SCENARIOS = {
     "transfer": scenario_transfer,
     "controls": scenario_controls,
@@ -380,6 +478,9 @@ SCENARIOS = {
     "heldpastend": scenario_heldpastend,
     "diskfull": scenario_diskfull,
     "logoff": scenario_logoff,
+    "kill": scenario_kill,
+    "oldexport": scenario_oldexport,
+    "secondstart": scenario_secondstart,
 }
 
 

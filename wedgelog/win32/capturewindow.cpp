@@ -1,6 +1,6 @@
 // The capture window on Windows: the dialog procedure of WINDOW, the
-// WedgeWindow operations over its controls, and the owner-drawn ?CANCEL
-// button with its red cross.
+// WedgeWindow operations over its controls, the owner-drawn ?CANCEL button
+// with its red cross, and the search for the window of another run.
 #include "capturewindow.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "main.h"
 #include "resource.h"
+#include "runlock.h"
 #include "win32/programicon.h"
 #include "win32/showmessage.h"
 
@@ -16,11 +17,16 @@ namespace {
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerMilliseconds = 1000;
-// Looks for a pause of the collector, to put the buffered records on disk soon
-// after it; a quarter second keeps that within 1.25 seconds of the last key.
+// Looks for a pause of the collector, to flush the export file to the disk
+// soon after it; a quarter second keeps that within 1.25 seconds of the last
+// key.
 constexpr UINT_PTR kPauseTimerId = 2;
 constexpr UINT kPauseTimerMilliseconds = 250;
 constexpr int kLineMaxChars = 128;
+// How long a second start looks for the window of the run that has its
+// export file, and how often (milliseconds).
+constexpr DWORD kRunningWindowWait = 5000;
+constexpr DWORD kRunningWindowPoll = 50;
 constexpr int kCrossTextGap = 4;  // pixels beside a 16-pixel cross; grows with it
 
 // Work that must wait until the focus or activation change that caused it is
@@ -76,7 +82,8 @@ class CaptureWindow : public WedgeWindow {
     int length = GetDlgItemTextA(dialog_, id, text, sizeof text);
     return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
   }
-  void SetStatic(int id, const std::string& text);
+  void SetFittedText(int id, const std::string& text);
+  void ShowProblemLine(int id, const std::string& text);
   void AddStyle(int id, LONG_PTR style) const {
     HWND control = GetDlgItem(dialog_, id);
     SetWindowLongPtrA(control, GWL_STYLE, GetWindowLongPtrA(control, GWL_STYLE) | style);
@@ -88,11 +95,30 @@ class CaptureWindow : public WedgeWindow {
   bool showsProblem_ = false;
 };
 
+// The name of the window property that marks the capture window of the run
+// holding `runLock`: the lock's key, its letters upper-cased as the lock
+// compares them, so every name of one export file gives one tag.
+std::string WindowTag(std::string runLock) {
+  if (!runLock.empty()) CharUpperBuffA(&runLock[0], static_cast<DWORD>(runLock.size()));
+  return RunLockKey(runLock);
+}
+
+// The window property that every capture window carries, whatever its
+// export file.
+constexpr const char* kCaptureWindowMark = "wedgelog capture window";
+
+// True for the capture window of any wedgelog run. A window that lost the
+// activation to another one does not take it back: two runs side by side
+// would take it from each other without end, and the user chose the other.
+bool IsCaptureWindow(HWND window) { return window != nullptr && GetPropA(window, kCaptureWindowMark) != nullptr; }
+
 // Everything one run of the window needs; reached through the dialog's user data.
 struct WindowState {
-  WindowState(Program& program) : main(program, window, SystemClock()) {}
+  WindowState(Program& program, const std::string& runLock)
+      : main(program, window, SystemClock()), tag(WindowTag(runLock)) {}
   CaptureWindow window;
   Main main;
+  std::string tag;  // marks the window as the one of this run's export file
   HICON cross = nullptr;
   int crossSize = 16;
   WNDPROC cancelProc = nullptr;
@@ -130,22 +156,31 @@ void FitToText(HWND dialog, int id) {
 // message stays readable.
 void CaptureWindow::ShowProblem(std::string_view text) {
   showsProblem_ = !text.empty();
-  if (!showsProblem_) {
-    SetStatic(IDC_STRING1, instruction1_);
-    SetStatic(IDC_STRING2, instruction2_);
-    return;
+  if (showsProblem_) {
+    std::string_view first = text.substr(0, text.find('|'));
+    std::string_view second = first.size() < text.size() ? text.substr(first.size() + 1) : std::string_view();
+    ShowProblemLine(IDC_STRING1, std::string(first));
+    ShowProblemLine(IDC_STRING2, std::string(second));
+  } else {
+    // Laid out for their own texts again, as when the window started: a
+    // problem line's width, or its margin, would cut them.
+    SetFittedText(IDC_STRING1, instruction1_);
+    SetFittedText(IDC_STRING2, instruction2_);
   }
-  std::string_view first = text.substr(0, text.find('|'));
-  std::string_view second = first.size() < text.size() ? text.substr(first.size() + 1) : std::string_view();
-  SetStatic(IDC_STRING1, std::string(first));
-  SetStatic(IDC_STRING2, std::string(second));
+  InvalidateRect(dialog_, nullptr, TRUE);
 }
 
-void CaptureWindow::SetStatic(int id, const std::string& text) {
-  HWND control = GetDlgItem(dialog_, id);
-  SetWindowTextA(control, text.c_str());
+// Sets a static text and sizes the control to fit it.
+void CaptureWindow::SetFittedText(int id, const std::string& text) {
+  SetWindowTextA(GetDlgItem(dialog_, id), text.c_str());
   FitToText(dialog_, id);
-  // No wider than the window leaves right of the text's start.
+}
+
+// A problem line is no wider than the window leaves right of the text's
+// start, less a margin, so the red text keeps clear of the frame.
+void CaptureWindow::ShowProblemLine(int id, const std::string& text) {
+  SetFittedText(id, text);
+  HWND control = GetDlgItem(dialog_, id);
   RECT client;
   RECT box;
   GetClientRect(dialog_, &client);
@@ -157,7 +192,6 @@ void CaptureWindow::SetStatic(int id, const std::string& text) {
   if (box.right - box.left > room) {
     SetWindowPos(control, nullptr, 0, 0, room, box.bottom - box.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  InvalidateRect(dialog_, nullptr, TRUE);
 }
 
 // The line field gets a plain one-pixel border instead of the sunken edge
@@ -234,6 +268,8 @@ void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross, int crossSize) {
 // screen and the timer; the window shows when this returns.
 void StartWindow(HWND dialog, WindowState* state) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  SetPropA(dialog, kCaptureWindowMark, dialog);
+  SetPropA(dialog, state->tag.c_str(), dialog);
   state->window.Attach(dialog);
   SetProgramIcon(dialog);
   state->crossSize = GetSystemMetrics(SM_CXSMICON);
@@ -256,6 +292,8 @@ void StartWindow(HWND dialog, WindowState* state) {
 }
 
 void EndWindow(HWND dialog, WindowState* state) {
+  RemovePropA(dialog, kCaptureWindowMark);
+  RemovePropA(dialog, state->tag.c_str());
   KillTimer(dialog, kTimerId);
   KillTimer(dialog, kPauseTimerId);
   SetWindowLongPtrA(GetDlgItem(dialog, IDC_CANCEL), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->cancelProc));
@@ -328,7 +366,7 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (GetFocus() == GetDlgItem(dialog, IDC_CANCEL)) state->main.CancelSelected();
       return TRUE;
     case WM_APP_LOSTACTIVATION:
-      if (GetActiveWindow() != dialog) state->main.LostActivation();
+      if (GetActiveWindow() != dialog && !IsCaptureWindow(GetForegroundWindow())) state->main.LostActivation();
       return TRUE;
     case WM_DRAWITEM:
       if (wParam == IDC_CANCEL) {
@@ -353,15 +391,45 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
+// The top-level window that carries the property `tag`.
+struct TagSearch {
+  const char* tag;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTag(HWND window, LPARAM param) {
+  TagSearch& search = *reinterpret_cast<TagSearch*>(param);
+  if (GetPropA(window, search.tag) == nullptr) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
 }  // namespace
 
-void RunCaptureWindow(HINSTANCE instance, Program& program) {
-  WindowState state(program);
-  DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WINDOW), nullptr, &CaptureDialogProc,
+void Win32Desktop::RunCaptureWindow(Program& program, const std::string& runLock) {
+  WindowState state(program, runLock);
+  DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_WINDOW), nullptr, &CaptureDialogProc,
                   reinterpret_cast<LPARAM>(&state));
 }
 
-int DesktopMessageBoxes::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+// The other run takes its lock before it builds its window, so a window
+// started a moment ago may not be there yet. The user started this process,
+// which lets it hand the foreground to another program's window.
+void Win32Desktop::ShowRunningWindow(const std::string& runLock) {
+  const std::string tag = WindowTag(runLock);
+  for (DWORD waited = 0; waited <= kRunningWindowWait; waited += kRunningWindowPoll) {
+    TagSearch search = {tag.c_str(), nullptr};
+    EnumWindows(&MatchTag, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) {
+      SetWindowPos(search.found, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      SetForegroundWindow(search.found);
+      return;
+    }
+    Sleep(kRunningWindowPoll);
+  }
+}
+
+int Win32Desktop::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
   return ::ShowMessage(text, caption, icon);
 }
 

@@ -1,21 +1,35 @@
-// The capture window on Windows: runs the dialog WINDOW and turns its
-// messages into the handlers of wedgelog's Main.
+// The desktop of wedgelog on Windows: the capture window WINDOW, whose
+// messages become the handlers of wedgelog's Main; the window of another
+// run, found and brought to the front; the message box.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 #include "program.h"
 
 namespace wedgelog {
 
-// Runs one capture window until it closes, with Main's handlers behind it.
-// The export file and its name stay in `program` for the program's end.
-void RunCaptureWindow(HINSTANCE instance, Program& program);
-
-// The message box when no window of ours is left (at program end).
-class DesktopMessageBoxes : public MessageBoxes {
+class Win32Desktop : public WedgeDesktop {
  public:
+  explicit Win32Desktop(HINSTANCE instance) : instance_(instance) {}
+
+  // Runs one capture window until it closes, marked as the window of
+  // `runLock`. The export file and its name stay in `program` for the
+  // program's end.
+  void RunCaptureWindow(Program& program, const std::string& runLock) override;
+
+  // Finds the capture window marked with `runLock` (waiting up to 5 seconds
+  // for it to come) and brings it to the front.
+  void ShowRunningWindow(const std::string& runLock) override;
+
+  // The message box, owned by the program's active window, or by the
+  // desktop once the window has gone.
   int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
+
+ private:
+  HINSTANCE instance_;
 };
 
 }  // namespace wedgelog

@@ -1,21 +1,18 @@
-// wedgelog on Windows: the program from start to end. The settings manager
-// is opened on the system's own initialisation file, the capture window runs
-// until it closes, then the export file is closed before the settings.
+// wedgelog on Windows: the program from start to end (RunWedgeProgram) over
+// the system's files, profile store and run locks, and the capture window's
+// desktop.
 #include <windows.h>
 
 #include "capturewindow.h"
 #include "cmdline.h"
+#include "osfile.h"
 #include "program.h"
+#include "runlock.h"
 #include "settingsfile.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SettingsFile settings;
-  settings.Open("");
-
-  wedgelog::Program program(ProcessCommandLine().Parameter(1));
-  wedgelog::RunCaptureWindow(instance, program);
-
-  wedgelog::DesktopMessageBoxes boxes;
-  wedgelog::EndProgram(program, settings, boxes);
+  wedgelog::Win32Desktop desktop(instance);
+  wedgelog::RunWedgeProgram(ProcessCommandLine().Parameter(1), settings, desktop, SystemOsFile(), SystemRunLock());
   return 0;
 }
