@@ -22,7 +22,7 @@
 
 #include "convertbarcodes.h"
 #include "main.h"
-#include "program.h"
+#include "wedgeprogram.h"
 #include "reporterror.h"
 #include "scannerlink.h"
 #include "settingsfile.h"
@@ -192,15 +192,17 @@ std::string TypedLine(int n) { return n % 2 == 0 ? "871040001" + std::to_string(
 bool TypeLines() {
   QuietWedgeWindow window;
   StillClock clock;
-  wedgelog::Program program(kWedgeExport);
-  wedgelog::Main main(program, window, clock);
+  wedgelog::WedgeOptions options;
+  options.exportFile = kWedgeExport;
+  wedgelog::ExportFile exportFile;
+  wedgelog::Main main(options, exportFile, window, clock);
   main.WindowStart();
   for (int n = 0; n < kTypedLines; ++n) {
     window.line = TypedLine(n);
     main.OkPressed();
   }
   main.CancelPressed();
-  const wedgelog::ExportLoss loss = program.FinishExportFile();
+  const wedgelog::ExportLoss loss = exportFile.Finish();
   return window.messages == 0 && window.problems == 0 && loss.code == 0 && loss.records == 0;
 }
 

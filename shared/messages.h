@@ -1,6 +1,6 @@
 // The message box service both programs share: how a message text and its
 // caption are shown. Each program keeps its own texts beside its code
-// (scan/scanmessages.h, wedgelog's in msg below).
+// (scan/scanmessages.h, wedgelog/wedgemessages.h).
 #pragma once
 
 #include <string>
@@ -16,13 +16,3 @@ std::string MessageBoxText(std::string_view text);
 
 // The caption as shown in the title bar: trailing spaces removed.
 std::string MessageBoxCaption(std::string_view caption);
-
-namespace msg {
-// wedgelog
-inline constexpr const char* kWedgeCaption = "Uitlezen DC";
-inline constexpr const char* kCannotOpenFile = "Kan bestand: ";
-inline constexpr const char* kNotOpened = " Niet openen!|Fout (";
-inline constexpr const char* kNotSaved = " Niet opslaan!|Fout (";
-inline constexpr const char* kErrorCodeEnd = "): ";
-inline constexpr const char* kRecordsNotSaved = "|Aantal niet opgeslagen regels: ";
-}  // namespace msg

@@ -12,6 +12,7 @@
 
 #include "messages.h"
 #include "scanmessages.h"
+#include "wedgemessages.h"
 #include "win32/showmessage.h"
 
 namespace {

@@ -1,5 +1,4 @@
-// Layout of message texts and captions before the box shows them, and the
-// catalogue texts that callers compose their messages from.
+// Layout of message texts and captions before the box shows them.
 #include "messages.h"
 
 #include <gtest/gtest.h>
@@ -66,13 +65,6 @@ TEST(MessageBoxCaption, RemovesOnlyTrailingSpaces) {
   for (const LayoutCase& c : cases) {
     EXPECT_EQ(MessageBoxCaption(c.text), c.shown) << "caption: \"" << c.text << "\"";
   }
-}
-
-TEST(MessageCatalogue, ComposesTheTwoLineMessages) {
-  // The wedgelog open failure on a file held open by another program.
-  std::string open = std::string(msg::kCannotOpenFile) + "DCdownload.txt" + msg::kNotOpened + "5" +
-                     msg::kErrorCodeEnd + "Access Denied";
-  EXPECT_EQ(MessageBoxText(open), "Kan bestand: DCdownload.txt Niet openen!\r\nFout (5): Access Denied");
 }
 
 }  // namespace
