@@ -16,13 +16,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "convertbarcodes.h"
 #include "main.h"
-#include "program.h"
-#include "scanrun.h"
+#include "wedgeprogram.h"
+#include "reporterror.h"
+#include "scannerlink.h"
 #include "settingsfile.h"
 
 namespace {
@@ -109,10 +111,8 @@ class QuietScanWindow : public ScanWindow {
 };
 
 struct ConversionSetup {
-  SettingsFile settings;
   MinimalDriver driver;
   QuietScanWindow window;
-  ScanServices services{settings, driver, window, SystemOsFile(), SystemRunLock(), CommandLine::FromLine("scan.exe")};
 };
 
 ConversionSetup& Setup() {
@@ -124,12 +124,11 @@ ConversionSetup& Setup() {
 // kExport; false when anything was reported.
 bool Convert() {
   ConversionSetup& setup = Setup();
-  ScanRun run(setup.services);
-  run.loc.device = "CS1504";
-  run.loc.port = 1;
-  run.glo.exportfile = kExport;
-  const bool created = run.exportFile.Create() == 0;
-  return ConvertBarcodes(run, kRecords).code == 0 && created && setup.window.messages == 0;
+  ErrorReporter report(false, setup.window, SystemOsFile());
+  TextFile exportFile([] { return std::string(kExport); }, kRegelWidth);
+  const std::unique_ptr<ScannerLink> link = ScannerLinkFor("CS1504", setup.driver);
+  const bool created = exportFile.Create() == 0;
+  return ConvertBarcodes(*link, kRecords, exportFile, report).code == 0 && created && setup.window.messages == 0;
 }
 
 // The lines the conversion writes, made once by the conversion itself.
@@ -193,15 +192,17 @@ std::string TypedLine(int n) { return n % 2 == 0 ? "871040001" + std::to_string(
 bool TypeLines() {
   QuietWedgeWindow window;
   StillClock clock;
-  wedgelog::Program program(kWedgeExport);
-  wedgelog::Main main(program, window, clock);
+  wedgelog::WedgeOptions options;
+  options.exportFile = kWedgeExport;
+  wedgelog::ExportFile exportFile;
+  wedgelog::Main main(options, exportFile, window, clock);
   main.WindowStart();
   for (int n = 0; n < kTypedLines; ++n) {
     window.line = TypedLine(n);
     main.OkPressed();
   }
   main.CancelPressed();
-  const wedgelog::ExportLoss loss = program.FinishExportFile();
+  const wedgelog::ExportLoss loss = exportFile.Finish();
   return window.messages == 0 && window.problems == 0 && loss.code == 0 && loss.records == 0;
 }
 

@@ -5,7 +5,9 @@ table, tab-separated: what, value, floor, ratio.
 
     wine_bench.py scan BUILD_DIR LABEL REPEATS SIZE...
         scan.exe start to exit against timer_floor.exe (medians of REPEATS
-        runs, taken in turns); SIZE is "empty", "example" or a record count
+        runs, taken in turns); SIZE is "empty", "example" or a record count.
+        A record count also gets a row against driver_floor.exe: the same
+        driver calls through the same simulated DLL, writing nothing
     wine_bench.py writes BUILD_DIR RECORDS
         write calls that reach the export file in one download (strace)
         against ceil(bytes / 1024)
@@ -49,7 +51,8 @@ def scan_folder(build, name, size):
     os.makedirs(folder)
     for f in ("scan.exe", "CSP2.dll", "Csp32.dll"):
         shutil.copy(os.path.join(build, "scan", f), folder)
-    shutil.copy(os.path.join(build, "bench", "timer_floor.exe"), folder)
+    for f in ("timer_floor.exe", "driver_floor.exe"):
+        shutil.copy(os.path.join(build, "bench", f), folder)
     with open(os.path.join(folder, "scan.ini"), "wb") as f:
         f.write(b"[Scanner]\r\nDevice=CS1504\r\nPort=1\r\nSilent=1\r\n")
     state = os.path.join(folder, "scanner.sim")
@@ -97,10 +100,15 @@ def bench_scan(build, label, repeats, sizes):
             state = os.path.join(folder, "scanner.sim")
             with open(state, "rb") as f:
                 state_bytes = f.read()
+            with_driver_floor = size not in ("empty", "example")
             timed_run(session, "timer_floor.exe", folder)  # Wine warm for both
-            scans, floors = [], []
+            scans, floors, driver_floors = [], [], []
             for _ in range(repeats):
                 floors.append(timed_run(session, "timer_floor.exe", folder))
+                if with_driver_floor:
+                    with open(state, "wb") as f:  # the same fresh file as scan gets
+                        f.write(state_bytes)
+                    driver_floors.append(timed_run(session, "driver_floor.exe", folder))
                 with open(state, "wb") as f:  # the scanner freshly written, as an integrator does
                     f.write(state_bytes)
                 scans.append(timed_run(session, "scan.exe", folder))
@@ -110,6 +118,10 @@ def bench_scan(build, label, repeats, sizes):
             scan, floor = statistics.median(scans), statistics.median(floors)
             what = "scan start to exit, %s, %s" % (label, size if size in ("empty", "example") else "%s records" % format(int(size), ","))
             row(what, "%.2f s" % scan, "%.2f s" % floor, "%.2f" % (scan / floor))
+            if with_driver_floor:
+                driver_floor = statistics.median(driver_floors)
+                row(what + ", against the driver floor", "%.2f s" % scan, "%.2f s" % driver_floor,
+                    "%.2f" % (scan / driver_floor))
 
 
 def bench_writes(build, records):

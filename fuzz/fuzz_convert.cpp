@@ -20,22 +20,21 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convertbarcodes.h"
 #include "fake_osfile.h"
-#include "fake_runlock.h"
 #include "fake_scannerdriver.h"
 #include "fake_scanwindow.h"
 #include "fuzz_check.h"
 #include "line_order.h"
 #include "messages.h"
-#include "profilestore.h"
 #include "scannerlink.h"
-#include "scanrun.h"
-#include "settingsfile.h"
+#include "reporterror.h"
+#include "scanmessages.h"
 
 namespace {
 
@@ -44,16 +43,6 @@ constexpr const char* kExportName = "DOWNLOAD.TXT";
 // The longest line the conversion composes: 32 article characters, ";"
 // and the 10-character quantity field.
 constexpr std::size_t kMaxLine = 43;
-
-// Settings are not read during the conversion: every key is absent.
-class NoProfileStore : public ProfileStore {
- public:
-  std::string Get(const std::string&, const std::string&, const std::string&, const std::string& dflt) override {
-    return dflt;
-  }
-  bool Exists(const std::string&) override { return false; }
-  int Put(const std::string&, const std::string&, const std::string&, const std::string&) override { return 0; }
-};
 
 // Reads one byte of the input; 0 once it is used up.
 class Reader {
@@ -240,20 +229,15 @@ Outcome Convert(const Script& script, bool withFileFault) {
   CheckingDriver driver(fake);
   FakeScanWindow window;
   window.ticksInsideMessageBox = 0;
-  NoProfileStore store;
-  SettingsFile settings(store);
-  FakeRunLock runLock;
-  ScanServices services{settings, driver, window, files, runLock, CommandLine::FromLine("scan.exe")};
-  ScanRun run(services);
-  run.loc.device = script.cs2000 ? "CS2000" : "CS1504";
-  run.loc.port = 1;
-  run.loc.silent = script.silent;
-  run.glo.exportfile = kExportName;
+  ErrorReporter report(script.silent, window, files);
+  TextFile exportFile([] { return std::string(kExportName); }, kRegelWidth, files);
+  const std::unique_ptr<ScannerLink> link = ScannerLinkFor(script.cs2000 ? "CS2000" : "CS1504", driver);
   if (withFileFault) InjectFileFault(script, files);
 
-  const ConversionResult conversion = ConvertBarcodes(run, static_cast<std::int32_t>(script.records.size()));
+  const ConversionResult conversion =
+      ConvertBarcodes(*link, static_cast<std::int32_t>(script.records.size()), exportFile, report);
   FUZZ_CHECK(conversion.code == 0);
-  FUZZ_CHECK(!run.exportFile.IsOpen());
+  FUZZ_CHECK(!exportFile.IsOpen());
   FUZZ_CHECK(files.OpenHandles() == 0);
 
   Outcome out;
@@ -267,19 +251,12 @@ Outcome Convert(const Script& script, bool withFileFault) {
 // Fetches every record of the script through the scanner link, as the
 // conversion does, and checks each text against the bytes delivered.
 void CheckFetches(const Script& script) {
-  FakeOsFile files;
   FakeScannerDriver fake;
   ScriptDriver(script, fake);
   CheckingDriver driver(fake);
-  FakeScanWindow window;
-  NoProfileStore store;
-  SettingsFile settings(store);
-  FakeRunLock runLock;
-  ScanServices services{settings, driver, window, files, runLock, CommandLine::FromLine("scan.exe")};
-  ScanRun run(services);
-  run.loc.device = script.cs2000 ? "CS2000" : "CS1504";
+  const std::unique_ptr<ScannerLink> link = ScannerLinkFor(script.cs2000 ? "CS2000" : "CS1504", driver);
   for (std::size_t i = 0; i < script.records.size(); ++i) {
-    const BarcodeRecord record = FetchBarcode(run, static_cast<std::int32_t>(i));
+    const BarcodeRecord record = FetchBarcode(*link, static_cast<std::int32_t>(i));
     driver.CheckText(record.text.View());
   }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "scanmessages.h"
 #include "scannerlink.h"
 
 namespace {
@@ -11,36 +12,39 @@ namespace {
 // The quantity of a pending article never has more than five digits.
 constexpr std::uint8_t kMaxDigits = 5;
 
-// The export lines the file refused. The first is reported with its line;
+// Where the conversion's lines and reports go, and what became of them.
+// Of the lines the file refuses, the first is reported with its text;
 // later ones (a disk that stays full refuses every line after it) are only
 // counted, and reported once at the end, so the clerk does not have to
 // close a box per line.
-struct RefusedLines {
-  std::int32_t count = 0;
-  int lastCode = 0;
+struct ExportLines {
+  TextFile& file;
+  ErrorReporter& report;
+  bool complete = true;       // every line reached the file, every record was delivered
+  std::int32_t refused = 0;   // lines the file refused
+  int lastRefusal = 0;        // the code of the last refusal
 };
 
-void AppendLine(ScanRun& run, RefusedLines& refused, const FixedText<kRegelWidth>& regel) {
-  const int c = run.exportFile.Add(regel.View());
+void AppendLine(ExportLines& out, const FixedText<kRegelWidth>& regel) {
+  const int c = out.file.Add(regel.View());
   if (c == 0) return;
-  run.exportIncomplete = true;
-  if (refused.count++ == 0) run.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + regel.ClippedString());
-  refused.lastCode = c;
+  out.complete = false;
+  if (out.refused++ == 0) out.report.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + regel.ClippedString());
+  out.lastRefusal = c;
 }
 
 // Writes the pending article's line (a blank article has none) and forgets
 // its quantity.
-void ClosePendingArticle(ScanRun& run, RefusedLines& refused, PendingArticle& pending) {
-  if (!pending.artikel15.IsBlank()) AppendLine(run, refused, ComposeArticleLine(pending));
+void ClosePendingArticle(ExportLines& out, PendingArticle& pending) {
+  if (!pending.artikel15.IsBlank()) AppendLine(out, ComposeArticleLine(pending));
   if (pending.cijfers > 0) {
     pending.aantal.Blank();
     pending.cijfers = 0;
   }
 }
 
-void HandleArticleRecord(ScanRun& run, RefusedLines& refused, PendingArticle& pending,
-                         const FixedText<kBufferSize>& barcode) {
-  ClosePendingArticle(run, refused, pending);
+void HandleArticleRecord(ExportLines& out, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
+  ClosePendingArticle(out, pending);
   pending.artikel = barcode;
   // A CR or LF in a barcode (Code 128, full-ASCII Code 39, or frame bytes
   // pulled in by an oversized byte count) would split the article's line in
@@ -63,9 +67,9 @@ void AppendDigit(PendingArticle& pending, char d) {
   pending.aantal = std::string_view(digits, n);
 }
 
-void HandleQuantityRecord(ScanRun& run, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
+void HandleQuantityRecord(ErrorReporter& report, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
   if (pending.artikelen == 0) {
-    run.ReportError(msg::kFirstIsQuantity);
+    report.ReportError(msg::kFirstIsQuantity);
     return;
   }
   const char d = barcode.At(2);
@@ -81,7 +85,7 @@ void HandleQuantityRecord(ScanRun& run, PendingArticle& pending, const FixedText
   } else if (pending.cijfers <= kMaxDigits) {
     AppendDigit(pending, d);
   } else if (pending.cijfers == kMaxDigits + 1) {
-    run.ReportError(std::string(msg::kQuantityCapped) + std::string(pending.artikel15.View()) +
+    report.ReportError(std::string(msg::kQuantityCapped) + std::string(pending.artikel15.View()) +
                     msg::kQuantityCappedAantal + std::string(pending.aantal.View()));
     pending.aantal = "99999";
   }
@@ -100,9 +104,9 @@ bool IsQuantityRecord(const FixedText<kBufferSize>& barcode) {
 // A record the driver did not deliver cannot be written: the clerk must
 // hear of it, and the export does not hold the whole download, so the
 // scanner must not be erased.
-void ReportUndelivered(ScanRun& run, std::int32_t index, std::int32_t count, std::int32_t n) {
-  run.exportIncomplete = true;
-  run.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
+void ReportUndelivered(ExportLines& out, std::int32_t index, std::int32_t count, std::int32_t n) {
+  out.complete = false;
+  out.report.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
                   NumberText(count) + msg::kBarcodeNotReadEnd + NumberText(n));
 }
 
@@ -127,45 +131,46 @@ FixedText<kRegelWidth> ComposeArticleLine(const PendingArticle& pending) {
   return regel;
 }
 
-ConversionResult ConvertBarcodes(ScanRun& run, std::int32_t count) {
+ConversionResult ConvertBarcodes(ScannerLink& link, std::int32_t count, TextFile& exportFile, ErrorReporter& report) {
   ConversionResult result;
   if (count <= 0) return result;
 
-  if (const int c = run.exportFile.Open(kReadWriteDenyWrite); c != 0) {
-    run.exportIncomplete = true;
-    run.ReportError(msg::kExportNotOpened + NumberText(c));
+  if (const int c = exportFile.Open(kReadWriteDenyWrite); c != 0) {
+    report.ReportError(msg::kExportNotOpened + NumberText(c));
     result.code = -9;
+    result.complete = false;
     return result;
   }
 
+  ExportLines out{exportFile, report};
   PendingArticle pending;
-  RefusedLines refused;
   for (std::int32_t index = 0; index < count; ++index) {
-    const BarcodeRecord record = FetchBarcode(run, index);
+    const BarcodeRecord record = FetchBarcode(link, index);
     if (record.count <= 0) {  // not delivered: skipped, the pending article stays
-      ReportUndelivered(run, index, count, record.count);
+      ReportUndelivered(out, index, count, record.count);
       continue;
     }
     if (IsQuantityRecord(record.text)) {
-      HandleQuantityRecord(run, pending, record.text);
+      HandleQuantityRecord(report, pending, record.text);
     } else {
-      HandleArticleRecord(run, refused, pending, record.text);
+      HandleArticleRecord(out, pending, record.text);
     }
   }
-  ClosePendingArticle(run, refused, pending);
+  ClosePendingArticle(out, pending);
   result.articles = pending.artikelen;
 
   // The close writes out the last lines; when that fails they are not in
   // the file, and the user must hear of it: in the one report of the
   // refused lines counted, when there are any.
-  const int closeCode = run.exportFile.Close();
-  if (closeCode != 0) run.exportIncomplete = true;
+  const int closeCode = exportFile.Close();
+  if (closeCode != 0) out.complete = false;
   const std::string notSaved = closeCode != 0 ? msg::kExportNotSaved + NumberText(closeCode) : std::string();
-  if (refused.count > 1) {
-    run.ReportError(msg::kMoreLinesNotAdded + NumberText(refused.count - 1) + msg::kMoreLinesNotAddedEnd +
-                    NumberText(refused.lastCode) + (notSaved.empty() ? "" : "|" + notSaved));
+  if (out.refused > 1) {
+    report.ReportError(msg::kMoreLinesNotAdded + NumberText(out.refused - 1) + msg::kMoreLinesNotAddedEnd +
+                       NumberText(out.lastRefusal) + (notSaved.empty() ? "" : "|" + notSaved));
   } else if (!notSaved.empty()) {
-    run.ReportError(notSaved);
+    report.ReportError(notSaved);
   }
+  result.complete = out.complete;
   return result;
 }

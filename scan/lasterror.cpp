@@ -1,7 +1,7 @@
 // Writing LastError, and the texts of the box that reports a refused write.
 #include "lasterror.h"
 
-#include "messages.h"
+#include "scanmessages.h"
 #include "scansettings.h"
 #include "textfile.h"
 

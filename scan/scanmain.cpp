@@ -2,76 +2,105 @@
 #include "scanmain.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "convertbarcodes.h"
 #include "lasterror.h"
+#include "reporterror.h"
+#include "scanmessages.h"
 #include "scannerlink.h"
 #include "scansettings.h"
+#include "textfile.h"
 
 namespace {
+
+// The phases of a run, in the order the timer drives them. The value is
+// what the progress bar shows (range 0 to 5).
+enum class Phase : std::uint8_t {
+  Done = 0,       // after "Gereed": later timer events do nothing
+  OpenLink = 1,   // "Bezig met fase 1 van 4": open the link, probing the ports
+  ReadCount = 2,  // "Bezig met fase 2 van 4": read the number of barcodes
+  Convert = 3,    // "Bezig met fase 3 van 4": fetch the records, write the export file
+  ResetLink = 4,  // "Bezig met fase 4 van 4": reset the port
+  Finish = 5,     // "Gereed": close the window
+};
 
 // What the start of Main leads to.
 enum class StartOutcome {
   Left,       // no settings file: Main is left at once, its end does not run
   ToEnd,      // the delete run is done, or the export file was not created
-  RunWindow,  // the phases run in COMWINDOW
+  RunWindow,  // the phases run in the progress window
 };
 
+// Main and the state that outlives one step of the run: the settings read
+// at the start, the export file, the reporter, the open link, the phase
+// and the result that becomes LastError. Each step gets the few of these
+// it uses and returns what it produced.
 class MainProcedure : public TimerHandler {
  public:
-  explicit MainProcedure(const ScanServices& services) : services_(services), run_(services) {}
+  explicit MainProcedure(const ScanServices& services)
+      : services_(services),
+        exportFile_([this] { return std::string(exportfile_.View()); }, kRegelWidth, services.os) {}
 
   void Run() {
     const StartOutcome outcome = Start();
     if (outcome == StartOutcome::Left) return;
     if (outcome == StartOutcome::RunWindow) {
-      run_.loc.fase = Phase::OpenLink;
-      run_.window.Run(run_.loc.window, *this);
+      fase_ = Phase::OpenLink;
+      services_.window.Run(settings_.window, *this);
     }
     End();
   }
 
  private:
   StartOutcome Start() {
-    MainLocal& loc = run_.loc;
-    if (!run_.settings.FileExists(kSettingsFileCheckName)) {
+    if (!services_.settings.FileExists(kSettingsFileCheckName)) {
       // Always a box: Silent has not been read yet.
-      run_.window.ShowMessage(msg::kNoSettingsFile, msg::kScanCaption, MessageIcon::Error);
+      services_.window.ShowMessage(msg::kNoSettingsFile, msg::kScanCaption, MessageIcon::Error);
       return StartOutcome::Left;
     }
-    ReadSettings(run_.settings, loc);
+    settings_ = ReadScanSettings(services_.settings);
+    report_ = std::make_unique<ErrorReporter>(settings_.silent, services_.window, services_.os);
     // Before the export file is emptied or the scanner contacted: from here
     // on a kill leaves "not finished" behind, never an earlier run's count.
-    if (const int c = WriteLastError(run_.settings, kLastErrorIncomplete); c != 0) ShowLastErrorNotWritten(c, "");
-    if (IsDeleteRun(run_.commandLine)) {
+    if (const int c = WriteLastError(services_.settings, kLastErrorIncomplete); c != 0) ShowLastErrorNotWritten(c, "");
+    if (IsDeleteRun(services_.commandLine)) {
       deleteRun_ = true;
-      DeleteRun();
+      result_ = DeleteRun();
       return StartOutcome::ToEnd;
     }
-    run_.glo.exportfile = ExportFileName(run_.commandLine);
-    if (const int c = run_.exportFile.Create(); c != 0) {
-      run_.ReportError(msg::kExportNotCreated + NumberText(c));
+    exportfile_ = ExportFileName(services_.commandLine);
+    if (const int c = exportFile_.Create(); c != 0) {
+      report_->ReportError(msg::kExportNotCreated + NumberText(c));
       return StartOutcome::ToEnd;
     }
     return StartOutcome::RunWindow;
   }
 
+  // Opens the link on the configured port; a port the probe found is
+  // stored, so the next run uses it first. Returns InitScanner's result.
+  std::int32_t OpenLink() {
+    OpenedLink opened = InitScanner(services_.driver, settings_.device, settings_.port, services_.window, *report_);
+    if (opened.probed) WritePort(services_.settings, opened.port);
+    link_ = std::move(opened.link);
+    return opened.result;
+  }
+
   // The scanner is erased only when the clear call says so; a delete run
-  // that did not erase it ends with a negative LastError, never 0.
-  void DeleteRun() {
-    MainLocal& loc = run_.loc;
-    if (const std::int32_t init = InitScanner(run_); init != 0) {
-      loc.result = NotErasedResult(init);
-      return;
+  // that did not erase it ends with a negative LastError, never 0. Returns
+  // the run's result.
+  std::int32_t DeleteRun() {
+    if (const std::int32_t init = OpenLink(); init != 0) return NotErasedResult(init);
+    std::int32_t result = 0;
+    if (const std::int32_t cleared = ClearScanner(*link_); cleared != 0) {
+      report_->ReportError(msg::kClearFailed + NumberText(cleared));
+      result = NotErasedResult(cleared);
     }
-    if (const std::int32_t cleared = ClearScanner(run_); cleared != 0) {
-      run_.ReportError(msg::kClearFailed + NumberText(cleared));
-      loc.result = NotErasedResult(cleared);
-    }
-    ResetPort(run_);
+    ResetPort(*link_, *report_);
     // Written here and once more at the end. Its refusal is reported there.
-    static_cast<void>(WriteLastError(run_.settings, loc.result));
+    static_cast<void>(WriteLastError(services_.settings, result));
+    return result;
   }
 
   // One phase per timer event. A tick that comes while a phase is still
@@ -87,31 +116,30 @@ class MainProcedure : public TimerHandler {
   // that finds no barcodes still goes through the conversion (which has
   // nothing to do) and the port reset; a read error goes straight to the end.
   void RunPhase() {
-    MainLocal& loc = run_.loc;
-    switch (loc.fase) {
+    switch (fase_) {
       case Phase::OpenLink:
-        ShowPhase("Bezig met fase 1 van 4");
-        loc.fase = InitScanner(run_) == 0 ? Phase::ReadCount : Phase::Finish;
+        ShowPhase(msg::kPhase1);
+        fase_ = OpenLink() == 0 ? Phase::ReadCount : Phase::Finish;
         break;
       case Phase::ReadCount:
-        ShowPhase("Bezig met fase 2 van 4");
-        loc.result = ReadScanner(run_);
-        loc.fase = loc.result >= 0 ? Phase::Convert : Phase::Finish;
+        ShowPhase(msg::kPhase2);
+        result_ = ReadScanner(*link_, *report_);
+        fase_ = result_ >= 0 ? Phase::Convert : Phase::Finish;
         break;
       case Phase::Convert:
-        ShowPhase("Bezig met fase 3 van 4");
-        ConvertBarcodes(run_, loc.result);
-        loc.fase = Phase::ResetLink;
+        ShowPhase(msg::kPhase3);
+        exportComplete_ = ConvertBarcodes(*link_, result_, exportFile_, *report_).complete;
+        fase_ = Phase::ResetLink;
         break;
       case Phase::ResetLink:
-        ShowPhase("Bezig met fase 4 van 4");
-        ResetPort(run_);
-        loc.fase = Phase::Finish;
+        ShowPhase(msg::kPhase4);
+        ResetPort(*link_, *report_);
+        fase_ = Phase::Finish;
         break;
       case Phase::Finish:
-        ShowPhase("Gereed");
-        loc.fase = Phase::Done;
-        run_.window.RequestClose();
+        ShowPhase(msg::kDone);
+        fase_ = Phase::Done;
+        services_.window.RequestClose();
         break;
       case Phase::Done:
         break;  // the run is done; later ticks do nothing
@@ -120,8 +148,8 @@ class MainProcedure : public TimerHandler {
 
   // The new text and the bar are on screen before the phase's work starts.
   void ShowPhase(const char* prompt) {
-    run_.window.SetPrompt(prompt);
-    run_.window.Redraw(static_cast<std::uint8_t>(run_.loc.fase));
+    services_.window.SetPrompt(prompt);
+    services_.window.Redraw(static_cast<std::uint8_t>(fase_));
   }
 
   // The run's true result replaces the mark of its start, now that the
@@ -129,10 +157,9 @@ class MainProcedure : public TimerHandler {
   // application whether it may book the export file and erase the scanner:
   // the number read only when every line reached the export file.
   void End() {
-    const std::int32_t lastError = run_.exportIncomplete ? kLastErrorIncomplete : run_.loc.result;
-    if (const int c = WriteLastError(run_.settings, lastError); c != 0) {
-      ShowLastErrorNotWritten(c, deleteRun_ ? DeleteSummary(lastError)
-                                            : DownloadSummary(run_.loc.result, !run_.exportIncomplete));
+    const std::int32_t lastError = exportComplete_ ? result_ : kLastErrorIncomplete;
+    if (const int c = WriteLastError(services_.settings, lastError); c != 0) {
+      ShowLastErrorNotWritten(c, deleteRun_ ? DeleteSummary(lastError) : DownloadSummary(result_, exportComplete_));
     }
   }
 
@@ -142,12 +169,19 @@ class MainProcedure : public TimerHandler {
   void ShowLastErrorNotWritten(int code, const std::string& runSummary) {
     std::string path;
     if (services_.os.FullPath(kSettingsFileName, &path) != 0) path = kSettingsFileName;
-    run_.window.ShowMessage(LastErrorNotWrittenMessage(code, path, runSummary), msg::kScanCaption,
-                            MessageIcon::Error);
+    services_.window.ShowMessage(LastErrorNotWrittenMessage(code, path, runSummary), msg::kScanCaption,
+                                 MessageIcon::Error);
   }
 
   const ScanServices& services_;
-  ScanRun run_;
+  ScanSettings settings_;
+  FixedText<260> exportfile_;  // the export file's name: parameter 1 or "DOWNLOAD.TXT"
+  TextFile exportFile_;
+  std::unique_ptr<ErrorReporter> report_;  // made once Silent is read
+  std::unique_ptr<ScannerLink> link_;      // the configured model's link, once open
+  Phase fase_ = Phase::Done;     // the phase the next timer event runs
+  std::int32_t result_ = 0;      // the read result (a delete run's: 0 or why not erased)
+  bool exportComplete_ = true;   // the export file holds every line of the download
   bool deleteRun_ = false;
   bool phaseRunning_ = false;
 };

@@ -1,40 +1,61 @@
-// The scanner link over the two driver libraries.
+// The scanner link over the two driver libraries: one ScannerLink per
+// model, chosen once by InitScanner.
 #include "scannerlink.h"
 
 #include <cstring>
 #include <string>
-#include <string_view>
 
-#include "scansettings.h"
+#include "scanmessages.h"
 
 namespace {
 
-enum class Model { CS2000, CS1504, Unknown };
+// "CS1504": CSP2.dll. Records: 2 bytes before the text, 4 after; at most
+// 63 bytes asked for.
+class Cs1504Link final : public ScannerLink {
+ public:
+  explicit Cs1504Link(ScannerDriver& driver) : driver_(driver) {}
+  std::int32_t Init(std::int32_t portIndex) override { return driver_.csp2Init(portIndex); }
+  std::int32_t Read() override { return driver_.csp2ReadData(); }
+  std::int32_t Get(char* buffer, std::int32_t index) override { return driver_.csp2GetPacket(buffer, index, 63); }
+  std::int32_t Clear() override { return driver_.csp2ClearData(); }
+  std::int32_t Reset() override { return driver_.csp2Restore(); }
+  std::size_t FrameBefore() const override { return 2; }
+  std::size_t FrameSize() const override { return 6; }
+  const char* InitErrorText() const override { return msg::kInitErrorCS1504; }
 
-// "CS2000" is tested first, byte for byte (so "cs2000" must have been
-// upper-cased already).
-Model ModelOf(const MainLocal& loc) {
-  if (loc.device == "CS2000") return Model::CS2000;
-  if (loc.device == "CS1504") return Model::CS1504;
-  return Model::Unknown;
-}
+ private:
+  ScannerDriver& driver_;
+};
 
-std::int32_t InitPort(ScanRun& run, Model model, std::int32_t portIndex) {
-  return model == Model::CS2000 ? run.driver.cspInit(portIndex) : run.driver.csp2Init(portIndex);
-}
-
-// Tries COM16 down to COM1; the first that answers becomes loc.port and
-// the setting Port. Returns true when one answered.
-bool ProbePorts(ScanRun& run, Model model) {
-  for (std::int32_t teller = 15; teller >= 0; --teller) {  // TELLER: the port index tried
-    run.window.SetPrompt("Checking COM-port: " + NumberText(teller + 1));
-    if (InitPort(run, model, teller) == 0) {
-      run.loc.port = teller + 1;
-      WritePort(run.settings, run.loc.port);
-      return true;
-    }
+// "CS2000": Csp32.dll. Records: 1 byte before the text; at most 80 bytes
+// asked for. The reset gives the port back and powers the scanner down.
+class Cs2000Link final : public ScannerLink {
+ public:
+  explicit Cs2000Link(ScannerDriver& driver) : driver_(driver) {}
+  std::int32_t Init(std::int32_t portIndex) override { return driver_.cspInit(portIndex); }
+  std::int32_t Read() override { return driver_.cspReadData(); }
+  std::int32_t Get(char* buffer, std::int32_t index) override { return driver_.cspGetBarcode(buffer, index, 80); }
+  std::int32_t Clear() override { return driver_.cspClearBarCodes(); }
+  std::int32_t Reset() override {
+    driver_.cspRestore();  // its result says nothing: the power-down's does
+    return driver_.cspPowerDown();
   }
-  return false;
+  std::size_t FrameBefore() const override { return 1; }
+  std::size_t FrameSize() const override { return 1; }
+  const char* InitErrorText() const override { return msg::kInitErrorCS2000; }
+
+ private:
+  ScannerDriver& driver_;
+};
+
+// Tries COM16 down to COM1; returns the first port (from 1) that answers,
+// or 0 when none does.
+std::int32_t ProbePorts(ScannerLink& link, ScanWindow& window) {
+  for (std::int32_t teller = 15; teller >= 0; --teller) {  // teller: the port index tried
+    window.SetPrompt(msg::kCheckingPort + NumberText(teller + 1));
+    if (link.Init(teller) == 0) return teller + 1;
+  }
+  return 0;
 }
 
 // The message of a read result that has a text of its own; nullptr for the
@@ -69,48 +90,60 @@ std::size_t TextLength(const char* buffer, std::size_t limit) {
 
 }  // namespace
 
-std::int32_t InitScanner(ScanRun& run) {
-  const Model model = ModelOf(run.loc);
-  if (model == Model::Unknown) {
-    run.ReportError(msg::kWrongDevice);
-    return -9;
-  }
-  // 32-bit arithmetic that wraps, so no Port value in scan.ini can overflow.
-  const auto portIndex = static_cast<std::int32_t>(static_cast<std::uint32_t>(run.loc.port) - 1u);
-  const std::int32_t first = InitPort(run, model, portIndex);
-  if (first == 0) return 0;
-  if (ProbePorts(run, model)) return 0;
-  const char* text = model == Model::CS2000 ? msg::kInitErrorCS2000 : msg::kInitErrorCS1504;
-  run.ReportError(text + NumberText(run.loc.port) + msg::kInitErrorEnd);
-  return first;
+std::unique_ptr<ScannerLink> ScannerLinkFor(const FixedText<6>& device, ScannerDriver& driver) {
+  if (device == "CS2000") return std::make_unique<Cs2000Link>(driver);
+  if (device == "CS1504") return std::make_unique<Cs1504Link>(driver);
+  return nullptr;
 }
 
-std::int32_t ReadScanner(ScanRun& run) {
-  const Model model = ModelOf(run.loc);
-  if (model == Model::Unknown) return -9;  // not reached: InitScanner has refused the model
-  const std::int32_t count = model == Model::CS2000 ? run.driver.cspReadData() : run.driver.csp2ReadData();
+OpenedLink InitScanner(ScannerDriver& driver, const FixedText<6>& device, std::int32_t port, ScanWindow& window,
+                       ErrorReporter& report) {
+  OpenedLink opened;
+  opened.port = port;
+  std::unique_ptr<ScannerLink> link = ScannerLinkFor(device, driver);
+  if (!link) {
+    report.ReportError(msg::kWrongDevice);
+    opened.result = -9;
+    return opened;
+  }
+  // 32-bit arithmetic that wraps, so no Port value in scan.ini can overflow.
+  const auto portIndex = static_cast<std::int32_t>(static_cast<std::uint32_t>(port) - 1u);
+  opened.result = link->Init(portIndex);
+  if (opened.result != 0) {
+    const std::int32_t found = ProbePorts(*link, window);
+    if (found == 0) {
+      report.ReportError(link->InitErrorText() + NumberText(port) + msg::kInitErrorEnd);
+      return opened;
+    }
+    opened.result = 0;
+    opened.port = found;
+    opened.probed = true;
+  }
+  opened.link = std::move(link);
+  return opened;
+}
+
+std::int32_t ReadScanner(ScannerLink& link, ErrorReporter& report) {
+  const std::int32_t count = link.Read();
   if (count <= 0) {
     const char* text = ReadMessage(count);
     // Every failed read reaches a person: a code without a text of its own
     // is reported with its number.
-    run.ReportError(text ? std::string(text) : msg::kReadFailed + NumberText(count));
+    report.ReportError(text ? std::string(text) : msg::kReadFailed + NumberText(count));
   }
   return count;
 }
 
-BarcodeRecord FetchBarcode(ScanRun& run, std::int32_t index) {
-  const Model model = ModelOf(run.loc);
-  if (model == Model::Unknown) return {-9, {}};  // not reached: InitScanner has refused the model
+BarcodeRecord FetchBarcode(ScannerLink& link, std::int32_t index) {
   // The whole buffer starts empty, so a record that comes without its zero
   // byte cannot pick up the bytes of an earlier, longer record.
-  char buffer[kBufferSize] = {};  // BUFFER: one record as the driver delivers it
-  const std::int32_t n = model == Model::CS2000 ? run.driver.cspGetBarcode(buffer, index, kCS2000MaxLength)
-                                                : run.driver.csp2GetPacket(buffer, index, kCS1504MaxLength);
-  // CS2000: 1 byte before the text; CS1504: 2 before and 4 after. The
-  // byte count bounds the text; a count below the frame's size (a record
-  // shorter than its frame) bounds nothing and the text takes what there is.
-  const std::size_t before = model == Model::CS2000 ? 1 : 2;
-  const long long maxText = model == Model::CS2000 ? static_cast<long long>(n) - 1 : static_cast<long long>(n) - 6;
+  char buffer[kBufferSize] = {};  // one record as the driver delivers it
+  const std::int32_t n = link.Get(buffer, index);
+  // The byte count bounds the text; a count below the frame's size (a
+  // record shorter than its frame) bounds nothing and the text takes what
+  // there is.
+  const std::size_t before = link.FrameBefore();
+  const long long maxText = static_cast<long long>(n) - static_cast<long long>(link.FrameSize());
   std::size_t end = sizeof buffer;
   if (maxText >= 0 && static_cast<unsigned long long>(maxText) < sizeof buffer - before)
     end = before + static_cast<std::size_t>(maxText);
@@ -120,27 +153,10 @@ BarcodeRecord FetchBarcode(ScanRun& run, std::int32_t index) {
   return {n, text};
 }
 
-std::int32_t ClearScanner(ScanRun& run) {
-  switch (ModelOf(run.loc)) {
-    case Model::CS2000: return run.driver.cspClearBarCodes();
-    case Model::CS1504: return run.driver.csp2ClearData();
-    default: return -9;  // not reached: InitScanner has refused the model
-  }
-}
+std::int32_t ClearScanner(ScannerLink& link) { return link.Clear(); }
 
-std::int32_t ResetPort(ScanRun& run) {
-  std::int32_t r = 0;
-  switch (ModelOf(run.loc)) {
-    case Model::CS2000:
-      run.driver.cspRestore();  // its result says nothing: the power-down's does
-      r = run.driver.cspPowerDown();
-      break;
-    case Model::CS1504:
-      r = run.driver.csp2Restore();
-      break;
-    default:
-      return -9;  // not reached: InitScanner has refused the model
-  }
-  if (r != 0) run.ReportError(msg::kResetFailed);
+std::int32_t ResetPort(ScannerLink& link, ErrorReporter& report) {
+  const std::int32_t r = link.Reset();
+  if (r != 0) report.ReportError(msg::kResetFailed);
   return r;
 }

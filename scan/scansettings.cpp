@@ -1,14 +1,14 @@
-// Reading and writing scan's settings, and reading its command line.
+// Reading scan's settings and its command line; writing Port.
 #include "scansettings.h"
 
-void ReadSettings(SettingsFile& settings, MainLocal& loc) {
-  loc.device = "CS1504";
-  loc.port = 1;
-  settings.ReadInto(kScannerSection, "Device", loc.device);
-  settings.ReadInto(kScannerSection, "Port", loc.port);
-  loc.window = SettingFlag(settings.Read(kScannerSection, "Window")) != 0;
-  loc.silent = SettingFlag(settings.Read(kScannerSection, "Silent")) != 0;
-  loc.device.ToUpper();
+ScanSettings ReadScanSettings(SettingsFile& settings) {
+  ScanSettings read;
+  settings.ReadInto(kScannerSection, "Device", read.device);
+  settings.ReadInto(kScannerSection, "Port", read.port);
+  read.window = SettingFlag(settings.Read(kScannerSection, "Window")) != 0;
+  read.silent = SettingFlag(settings.Read(kScannerSection, "Silent")) != 0;
+  read.device.ToUpper();
+  return read;
 }
 
 std::uint8_t SettingFlag(std::string_view value) {
@@ -17,7 +17,6 @@ std::uint8_t SettingFlag(std::string_view value) {
 }
 
 void WritePort(SettingsFile& settings, std::int32_t port) {
-  // A refused write is not reported: the next run probes the ports again.
   static_cast<void>(settings.Write(kScannerSection, "Port", static_cast<long long>(port)));
 }
 

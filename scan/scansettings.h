@@ -1,6 +1,6 @@
-// scan's settings keys (section "Scanner" of scan.ini) and its command
-// line: what is read at the start of a run, and Port, which the port probe
-// writes back (LastError: lasterror.h).
+// scan's settings (section "Scanner" of scan.ini) as one value, read once at
+// the start of a run, and its command line. Port is written back by the
+// port probe; LastError has a file of its own (lasterror.h).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cmdline.h"
-#include "mainlocal.h"
+#include "fixedtext.h"
 #include "settingsfile.h"
 
 inline constexpr const char* kSettingsFileName = ".\\scan.INI";
@@ -17,16 +17,27 @@ inline constexpr const char* kScannerSection = "Scanner";
 inline constexpr const char* kDefaultExportFile = "DOWNLOAD.TXT";
 inline constexpr const char* kDeleteSwitch = "/DELETE";
 
-// Sets loc.device to "CS1504" and loc.port to 1, then reads Device and Port
-// (an absent key keeps that default), Window and Silent (yes when their
-// SettingFlag is not 0; absent or empty: no), and upper-cases loc.device.
-void ReadSettings(SettingsFile& settings, MainLocal& loc);
+// The settings of one run. Each key's default is what a scan.ini without it
+// gives.
+struct ScanSettings {
+  FixedText<6> device = "CS1504";  // Device: the scanner model code, upper-cased
+  std::int32_t port = 1;           // Port: the serial port counted from 1 (1 = COM1)
+  bool window = false;             // Window: show the progress window
+  bool silent = false;             // Silent: reports go to Scan_error.txt instead of boxes
+};
+
+// Reads Device and Port (an absent key keeps its default; a present but
+// empty one gives a blank model or port 0), Window and Silent (yes when
+// their SettingFlag is not 0; absent or empty: no), and upper-cases the
+// model code.
+ScanSettings ReadScanSettings(SettingsFile& settings);
 
 // A Window or Silent value as the program keeps it: the whole number's
 // lowest 8 bits, so "1" and "-1" are yes, "0", "256" and "" are no.
 std::uint8_t SettingFlag(std::string_view value);
 
-// Writes the port found by the port probe as Port.
+// Writes the port found by the port probe as Port. A refused write is not
+// reported: the next run probes the ports again.
 void WritePort(SettingsFile& settings, std::int32_t port);
 
 // True when the command line asks for the delete run ("/DELETE" anywhere).

@@ -1,4 +1,4 @@
-// ScanWindow: what scan needs of its progress window COMWINDOW and of the
+// ScanWindow: what scan needs of its progress window and of the
 // message box. The Win32 front end implements it with a dialog
 // (scan/win32/comwindow.h); tests use FakeScanWindow, which records every
 // call and answers message boxes.
@@ -23,17 +23,17 @@ class ScanWindow {
  public:
   virtual ~ScanWindow() = default;
 
-  // Opens COMWINDOW, shown only when `visible` (otherwise it stays hidden
+  // Opens the progress window, shown only when `visible` (otherwise it stays hidden
   // for the whole run, timer included), and processes its events until it
   // has closed. `handler` hears every timer event of the window, also
   // while a message box of the run is open.
   virtual void Run(bool visible, TimerHandler& handler) = 0;
 
-  // Sets the text of the prompt ?BEZIGPROMPT. Harmless before Run: no
+  // Sets the text of the prompt above the bar. Harmless before Run: no
   // window exists then and nothing is shown.
   virtual void SetPrompt(std::string_view text) = 0;
 
-  // Redraws the whole window at once, the progress bar ?LOC:FASE showing
+  // Redraws the whole window at once, the progress bar showing
   // `fase` (range 0 to 5).
   virtual void Redraw(std::uint8_t fase) = 0;
 

@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "wedgemessages.h"
+
 namespace wedgelog {
 
-Main::Main(Program& program, WedgeWindow& window, Clock& clock)
-    : program_(program), window_(window), clock_(clock) {}
+Main::Main(const WedgeOptions& options, ExportFile& exportFile, WedgeWindow& window, Clock& clock)
+    : options_(options), exportFile_(exportFile), window_(window), clock_(clock) {}
 
 void Main::WindowStart() {
   loc.laatste = clock_.Ticks();
@@ -36,7 +38,7 @@ bool Main::EndSessionQuery() { return true; }
 // and no handler of ours waits for the user any more.
 void Main::SessionEnds() {
   if (!closed_) CloseWindow();
-  program_.FinishExportFile();
+  exportFile_.Finish();
 }
 
 void Main::RunStep(void (Main::*step)()) {
@@ -89,7 +91,7 @@ void Main::WriteRecord() {
   if (loc.code.IsBlank()) return;
   OpenExportFile();
   if (loc.stuks.IsBlank()) loc.stuks = "1";
-  FixedText<kRecordWidth> regel;  // BCF:REGEL: code in 24, ";", quantity in 3
+  FixedText<kRecordWidth> regel;  // the record: code in 24, ";", quantity in 3
   regel = std::string(loc.code.View()) + ";" + std::string(loc.stuks.View());
   AddRecord(regel);
   loc.code.Blank();
@@ -101,7 +103,7 @@ void Main::WriteRecord() {
 // Adds the record to the export file behind the records kept back before
 // it, so the file always holds them in the order they were typed.
 void Main::AddRecord(const FixedText<kRecordWidth>& regel) {
-  program_.unwritten.push_back(regel);
+  exportFile_.Keep(regel);
   WriteKeptRecords();
 }
 
@@ -113,8 +115,8 @@ void Main::AddRecord(const FixedText<kRecordWidth>& regel) {
 void Main::WriteKeptRecords() {
   if (!loc.geopend) return;  // OpenExportFile has shown why
   unflushed_ = true;
-  if (const int code = program_.WriteUnwritten(); code != 0) {
-    ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotSaved, code));
+  if (const int code = exportFile_.WriteUnwritten(); code != 0) {
+    ShowProblem(exportFile_.Message(msg::kNotSaved, code));
     return;
   }
   ShowProblem("");
@@ -123,7 +125,7 @@ void Main::WriteKeptRecords() {
 // A record waits no longer than one tick for a file that came free or a
 // disk that has room again, also when the collector has stopped typing.
 void Main::RetryKeptRecords() {
-  if (program_.unwritten.empty()) return;
+  if (exportFile_.Unwritten() == 0) return;
   OpenExportFile();
   WriteKeptRecords();
 }
@@ -141,13 +143,12 @@ void Main::ShowProblem(const std::string& text) {
 // the run; after a failure, every later record and timer tick tries again.
 void Main::OpenExportFile() {
   if (loc.geopend) return;
-  program_.glo.bestand = ExportFileName(program_.parameter1);
-  const int code = CreateAndOpen(program_.bcf);
+  const int code = exportFile_.CreateAndOpen(options_.exportFile);
   if (code == 0) {
     loc.geopend = true;
     return;
   }
-  ShowProblem(ExportFileMessage(program_.glo.bestand, msg::kNotOpened, code));
+  ShowProblem(exportFile_.Message(msg::kNotOpened, code));
 }
 
 void Main::InactivityTest() {
@@ -163,11 +164,11 @@ void Main::InactivityTest() {
 // like any refused write and is tried again at the next tick of this timer.
 // Records the file would not take at all are the one-second tick's work.
 void Main::FlushWhenPaused() {
-  if (!loc.geopend || !unflushed_ || !program_.unwritten.empty()) return;
+  if (!loc.geopend || !unflushed_ || exportFile_.Unwritten() != 0) return;
   if (clock_.Ticks() - loc.laatste < kPauseBeforeFlush) return;
-  const int code = program_.bcf.Flush();
+  const int code = exportFile_.Flush();
   unflushed_ = code != 0;
-  ShowProblem(code == 0 ? std::string() : ExportFileMessage(program_.glo.bestand, msg::kNotSaved, code));
+  ShowProblem(code == 0 ? std::string() : exportFile_.Message(msg::kNotSaved, code));
 }
 
 void Main::GiveFocusToLine() { window_.FocusLine(); }

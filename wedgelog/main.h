@@ -11,8 +11,9 @@
 #include <string>
 
 #include "clock.h"
+#include "exportfile.h"
 #include "fixedtext.h"
-#include "program.h"
+#include "wedgeprogram.h"
 #include "wedgewindow.h"
 
 namespace wedgelog {
@@ -26,36 +27,36 @@ inline constexpr std::int32_t kWaitWhileReceiving = 600;     // 6 seconds
 // records written since the last pause flushed to the disk.
 inline constexpr std::int32_t kPauseBeforeFlush = 100;  // 1 second
 
-// Main's local data.
+// Main's local data: the window's state of a run.
 struct LocalData {
-  FixedText<128> regel;       // LOC:REGEL: text of the line field
-  std::int32_t lengte = 0;    // LOC:LENGTE: length of regel without trailing blanks
-  FixedText<24> code;         // LOC:CODE: pending article code, not yet written
-  FixedText<3> stuks;         // LOC:STUKS: quantity for the pending record
-  bool eerste = true;         // LOC:EERSTE: no non-blank line has come yet
-  std::int64_t laatste = 0;   // LOC:LAATSTE: reference time of the inactivity limits (Clock ticks)
-  bool geopend = false;       // LOC:GEOPEND: the export file is open
+  FixedText<128> regel;       // text of the line field
+  std::int32_t lengte = 0;    // length of regel without trailing blanks
+  FixedText<24> code;         // pending article code, not yet written
+  FixedText<3> stuks;         // quantity for the pending record
+  bool eerste = true;         // no non-blank line has come yet: the long wait holds
+  std::int64_t laatste = 0;   // reference time of the inactivity limits (Clock ticks)
+  bool geopend = false;       // the export file is open
 };
 
 class Main {
  public:
-  // One run of the window. `program` holds the export file and its name,
-  // which outlive the window.
-  Main(Program& program, WedgeWindow& window, Clock& clock);
+  // One run of the window: lines taken from `window` become records of
+  // `exportFile`, named by `options`; the export file outlives the window.
+  Main(const WedgeOptions& options, ExportFile& exportFile, WedgeWindow& window, Clock& clock);
   Main(const Main&) = delete;
   Main& operator=(const Main&) = delete;
 
   // Window start, after the window is built and before it shows: starts the
-  // inactivity clock, sets both limits, puts the focus in the line field.
+  // inactivity clock and puts the focus in the line field.
   void WindowStart();
 
   // The window is shown for the first time: to the top, topmost.
   void FirstDisplay();
 
-  // ?BUTTONOK pressed (Enter in the line field, or a click): takes the line.
+  // The Ok button pressed (Enter in the line field, or a click): takes the line.
   void OkPressed();
 
-  // The line field reports its text accepted without ?BUTTONOK (the focus
+  // The line field reports its text accepted without the Ok button (the focus
   // left the field): the line is measured but stays in the field untaken.
   void LineAccepted();
 
@@ -63,10 +64,10 @@ class Main {
   // leaving it always reports its text accepted.
   void LineSelected();
 
-  // ?CANCEL receives the focus: the focus goes back to the line field.
+  // "Annuleer / Gereed" receives the focus: the focus goes back to the line field.
   void CancelSelected();
 
-  // ?CANCEL pressed: the window closes; a pending article is not written.
+  // "Annuleer / Gereed" pressed: the window closes; a pending article is not written.
   void CancelPressed();
 
   // The one-second timer: tries again to write the records kept back by a
@@ -117,7 +118,8 @@ class Main {
   void ReturnToTop();
   void CloseWindow();
 
-  Program& program_;
+  const WedgeOptions& options_;
+  ExportFile& exportFile_;
   WedgeWindow& window_;
   Clock& clock_;
   LocalData loc;

@@ -12,7 +12,9 @@
 
 namespace wedgelog {
 
-class Program;
+class Clock;
+class ExportFile;
+struct WedgeOptions;
 
 // The message box alone: also needed after the window has gone, when the
 // export file is closed at program end.
@@ -27,7 +29,7 @@ class MessageBoxes {
 
 class WedgeWindow : public MessageBoxes {
  public:
-  // The text of the line field ?LOC:REGEL as the user typed it.
+  // The text of the line field as the user typed it.
   virtual std::string LineText() = 0;
 
   // Puts `text` into the line field (emptying it with "").
@@ -56,10 +58,12 @@ class WedgeWindow : public MessageBoxes {
 // the window of another run, and the message box once the window has gone.
 class WedgeDesktop : public MessageBoxes {
  public:
-  // Runs one capture window over `program` until it closes. `runLock` names
-  // this run's lock, so that a later start on the same export file finds
-  // this window by it.
-  virtual void RunCaptureWindow(Program& program, const std::string& runLock) = 0;
+  // Runs one capture window until it closes: its Main takes the lines into
+  // `exportFile` (named by `options`), counting time on `clock`. `runLock`
+  // names this run's lock, so that a later start on the same export file
+  // finds this window by it.
+  virtual void RunCaptureWindow(const WedgeOptions& options, ExportFile& exportFile, Clock& clock,
+                                const std::string& runLock) = 0;
 
   // Brings the capture window of the run that holds `runLock` to the front
   // (a window that does not come within a few seconds is not waited for).

@@ -1,4 +1,4 @@
-// COMWINDOW on Win32: a modeless dialog with its own message loop, so it
+// The progress window on Win32: a modeless dialog with its own message loop, so it
 // can stay hidden for the whole run when the setting Window is 0.
 #include "comwindow.h"
 

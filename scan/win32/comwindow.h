@@ -1,4 +1,4 @@
-// ComWindow: COMWINDOW as a Win32 dialog (scan.rc), with its 10 ms timer,
+// ComWindow: the progress window as a Win32 dialog (scan.rc), with its 10 ms timer,
 // the prompt in MS Sans Serif 9 pt and the progress bar; and the message
 // box of shared/win32/showmessage.h.
 #pragma once

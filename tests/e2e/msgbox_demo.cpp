@@ -11,6 +11,8 @@
 #include <string>
 
 #include "messages.h"
+#include "scanmessages.h"
+#include "wedgemessages.h"
 #include "win32/showmessage.h"
 
 namespace {

@@ -31,6 +31,7 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import time
 import uuid
 
@@ -188,7 +189,8 @@ class Session:
                     raise AssertionError("another Wine test session kept %s for %ss"
                                          % (path, _LOCK_TIMEOUT))
                 if not told:
-                    print("wintest: waiting for another Wine test session to end", flush=True)
+                    # On stderr: the benchmark's rows are a Wine script's stdout.
+                    print("wintest: waiting for another Wine test session to end", file=sys.stderr, flush=True)
                     told = True
                 time.sleep(0.2)
 

@@ -13,9 +13,11 @@ constexpr const char* kSkip = "<skip>";
 
 class ConvertTest : public ScanTest {
  protected:
-  ConvertTest() {
-    files.SetFile("DOWNLOAD.TXT", "");
-    Run().glo.exportfile = "DOWNLOAD.TXT";
+  ConvertTest() { files.SetFile("DOWNLOAD.TXT", ""); }
+
+  // Converts the first `count` records as phase 3 does.
+  ConversionResult ConvertRecords(std::int32_t count) {
+    return ConvertBarcodes(Link(), count, exportFile, Reporter());
   }
 
   // Converts `stream` (CS1504 records; kSkip marks one not delivered) as
@@ -29,13 +31,16 @@ class ConvertTest : public ScanTest {
         driver.AddBarcode(stream[i]);
       }
     }
-    const ConversionResult conversion = ConvertBarcodes(Run(), static_cast<std::int32_t>(stream.size()));
+    const ConversionResult conversion = ConvertRecords(static_cast<std::int32_t>(stream.size()));
     result = conversion.code;
+    complete = conversion.complete;
     articles = conversion.articles;
     return Lines(ExportFile());
   }
 
+  TextFile exportFile{[] { return std::string("DOWNLOAD.TXT"); }, kRegelWidth, files};
   std::int32_t result = 99;
+  bool complete = false;
   std::int32_t articles = -1;
 };
 
@@ -109,8 +114,6 @@ TEST_F(ConvertTest, QuantityDigits) {
     driver.skipped.clear();
     window.messages.clear();
     files.SetFile("DOWNLOAD.TXT", "");
-    Run().loc = MainLocal();
-    Run().loc.device = "CS1504";
 
     EXPECT_EQ(Convert(c.stream), c.lines);
     EXPECT_EQ(window.MessageTexts(), c.messages);
@@ -141,8 +144,6 @@ TEST_F(ConvertTest, ColumnFormsByArticleLength) {
     SCOPED_TRACE(c.article);
     driver.records.clear();
     files.SetFile("DOWNLOAD.TXT", "");
-    Run().loc = MainLocal();
-    Run().loc.device = "CS1504";
     std::vector<std::string> stream = {c.article};
     if (c.quantity) stream.push_back(c.quantity);
     EXPECT_EQ(Convert(stream), std::vector<std::string>{c.line});
@@ -163,13 +164,13 @@ TEST_F(ConvertTest, UndeliveredRecordsAreReportedWithTheirNumberAndResult) {
   for (const char* text : {"11111111", "AA4", "UNDELIVERED", "AA5", "LOST", "ART2"}) driver.AddBarcode(text);
   driver.skipped.insert(2);
   driver.countOverride[4] = -5;
-  const ConversionResult conversion = ConvertBarcodes(Run(), 6);
+  const ConversionResult conversion = ConvertRecords(6);
   EXPECT_EQ(conversion.code, 0);
   EXPECT_EQ(conversion.articles, 2);
   EXPECT_EQ(Lines(ExportFile()), (std::vector<std::string>{"11111111" + Spaces(15) + "45", "ART2"}));
   EXPECT_EQ(window.MessageTexts(), (std::vector<std::string>{"Barcode 3 van 6 kon niet worden gelezen. Fout: 0",
                                                              "Barcode 5 van 6 kon niet worden gelezen. Fout: -5"}));
-  EXPECT_TRUE(Run().exportIncomplete);
+  EXPECT_FALSE(conversion.complete);
 }
 
 // A CR or LF inside a barcode would split its line and forge another export
@@ -195,9 +196,7 @@ TEST_F(ConvertTest, LineBreaksInsideABarcodeAreWrittenAsBlanks) {
     driver.countOverride.clear();
     if (c.count != 0) driver.countOverride[0] = c.count;
     files.SetFile("DOWNLOAD.TXT", "");
-    Run().loc = MainLocal();
-    Run().loc.device = "CS1504";
-    ConvertBarcodes(Run(), 1);
+    ConvertRecords(1);
     EXPECT_EQ(Lines(ExportFile()), c.lines);
   }
   EXPECT_TRUE(window.messages.empty());
@@ -208,7 +207,7 @@ TEST_F(ConvertTest, NothingToConvertLeavesTheExportFileUnopened) {
     SCOPED_TRACE(read);
     files.FailOpen(5);  // an open would show as a message
     driver.AddBarcode("ART1");
-    const ConversionResult conversion = ConvertBarcodes(Run(), read);
+    const ConversionResult conversion = ConvertRecords(read);
     EXPECT_EQ(conversion.code, 0);
     EXPECT_EQ(conversion.articles, 0);
     EXPECT_TRUE(window.messages.empty());
@@ -231,9 +230,10 @@ TEST_F(ConvertTest, AConversionStartsWithoutTheQuantityOfAnEarlierOne) {
 TEST_F(ConvertTest, ExportFileThatCannotBeOpenedIsReportedAndNothingIsFetched) {
   files.FailOpen(5);
   driver.AddBarcode("ART1");
-  EXPECT_EQ(ConvertBarcodes(Run(), 1).code, -9);
+  const ConversionResult conversion = ConvertRecords(1);
+  EXPECT_EQ(conversion.code, -9);
   EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden geopend. Fout: 5"});
-  EXPECT_TRUE(Run().exportIncomplete);
+  EXPECT_FALSE(conversion.complete);
   EXPECT_TRUE(driver.calls.empty());
   EXPECT_EQ(files.OpenHandles(), 0);
 }
@@ -260,7 +260,7 @@ TEST_F(ConvertTest, FailedAppendIsReportedWithTheLineAndLaterLinesAreWritten) {
   expected.erase(expected.begin() + static_cast<long>(missing));
   EXPECT_EQ(written, expected);
   EXPECT_EQ(window.messages[0].text, "Barcode kon niet worden toegevoegd! Fout: 5|" + all[missing]);
-  EXPECT_TRUE(Run().exportIncomplete);
+  EXPECT_FALSE(complete);
 }
 
 TEST_F(ConvertTest, FailedFinalWriteOutIsReportedAsNotSaved) {
@@ -273,8 +273,6 @@ TEST_F(ConvertTest, FailedFinalWriteOutIsReportedAsNotSaved) {
     driver.records.clear();
     window.messages.clear();
     files.SetFile("DOWNLOAD.TXT", "");
-    Run().loc = MainLocal();
-    Run().loc.device = "CS1504";
     if (c.failWrite) {
       files.FailWrite(1, 5);
     } else {
@@ -284,8 +282,7 @@ TEST_F(ConvertTest, FailedFinalWriteOutIsReportedAsNotSaved) {
     EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden opgeslagen. Fout: 5"});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(files.OpenHandles(), 0);
-    EXPECT_TRUE(Run().exportIncomplete);
-    Run().exportIncomplete = false;
+    EXPECT_FALSE(complete);
   }
 }
 
@@ -319,6 +316,6 @@ TEST_F(ConvertTest, ADiskThatStaysFullGivesTwoReportsWithTheCount) {
   EXPECT_EQ(window.messages[1].text, "Nog " + std::to_string(refused - 1) +
                                          " regels konden niet aan het export bestand worden toegevoegd. Fout: 112"
                                          "|Export bestand kon niet worden opgeslagen. Fout: 112");
-  EXPECT_TRUE(Run().exportIncomplete);
+  EXPECT_FALSE(complete);
   EXPECT_EQ(files.OpenHandles(), 0);
 }

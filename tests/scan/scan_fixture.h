@@ -1,6 +1,7 @@
 // The fixture of scan's unit tests: a whole program's outside world made of
 // fakes (settings in memory, scripted driver, recording window, in-memory
-// files), with one journal that shows window and driver calls in order.
+// files, run locks), with one journal that shows window and driver calls in
+// order, and the pieces a step tested alone takes (a reporter, a link).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +15,9 @@
 #include "fake_scannerdriver.h"
 #include "fake_scanwindow.h"
 #include "memory_profilestore.h"
+#include "reporterror.h"
 #include "scanmain.h"
-#include "scanrun.h"
+#include "scannerlink.h"
 #include "settingsfile.h"
 
 class ScanTest : public ::testing::Test {
@@ -57,16 +59,17 @@ class ScanTest : public ::testing::Test {
     RunScanProgram(services);
   }
 
-  // A run's data for testing one routine; the settings manager is open.
-  ScanRun& Run() {
-    if (!run_) {
-      services_ = std::make_unique<ScanServices>(Services(""));
-      settings.Open(kIni);
-      run_ = std::make_unique<ScanRun>(*services_);
-      run_->loc.device = "CS1504";
-      run_->loc.port = 1;
-    }
-    return *run_;
+  // The reporter of a step tested alone: boxes of `window`, or in silent
+  // mode lines of the error file in `files`. Made at the first call.
+  ErrorReporter& Reporter(bool silent = false) {
+    if (!reporter_) reporter_ = std::make_unique<ErrorReporter>(silent, window, files);
+    return *reporter_;
+  }
+
+  // The link of `device` over the fake driver, without opening it.
+  ScannerLink& Link(const char* device = "CS1504") {
+    link_ = ScannerLinkFor(device, driver);
+    return *link_;
   }
 
   std::string ExportFile(const std::string& name = "DOWNLOAD.TXT") const { return files.Contents(name); }
@@ -84,8 +87,8 @@ class ScanTest : public ::testing::Test {
     return ScanServices{settings, driver, window, files, runLock, CommandLine::FromLine("scan.exe " + parameters)};
   }
 
-  std::unique_ptr<ScanServices> services_;
-  std::unique_ptr<ScanRun> run_;
+  std::unique_ptr<ErrorReporter> reporter_;
+  std::unique_ptr<ScannerLink> link_;
 };
 
 // A large download: a leading quantity (a report), 100 articles of both

@@ -372,12 +372,11 @@ TEST_F(MainTest, LastErrorIsTheReadCountOnlyForACompleteExport) {
 }
 
 TEST_F(MainTest, SilentReportIsCutAt255CharactersAndKeepsItsBars) {
-  ScanRun& run = Run();
-  run.loc.silent = true;
+  ErrorReporter& report = Reporter(true);
   const std::string longReport = "first|second " + std::string(300, 'x');
-  run.ReportError(longReport);
-  run.ReportError("next");
-  EXPECT_EQ(run.errorFile.Close(), kFileNotOpen) << "each report closes the error file";
+  report.ReportError(longReport);
+  EXPECT_EQ(files.OpenHandles(), 0) << "each report closes the error file";
+  report.ReportError("next");
   EXPECT_EQ(files.Contents("Scan_error.txt"), longReport.substr(0, 255) + "\r\nnext\r\n");
   EXPECT_TRUE(window.messages.empty());
 }

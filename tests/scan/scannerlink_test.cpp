@@ -15,18 +15,19 @@ std::vector<std::string> ProbePrompts(int from, int to) {
   return prompts;
 }
 
-TEST_F(LinkTest, ProbeFindsTheScannerOnAnotherPortAndStoresIt) {
+TEST_F(LinkTest, ProbeFindsTheScannerOnAnotherPortAndNamesIt) {
   driver.port = 5;
-  Run().loc.port = 3;
-  EXPECT_EQ(InitScanner(Run()), 0);
+  const OpenedLink opened = InitScanner(driver, "CS1504", 3, window, Reporter());
+  EXPECT_EQ(opened.result, 0);
+  ASSERT_NE(opened.link, nullptr);
 
   std::vector<std::string> expected = {"csp2Init(2) = -1"};
   for (int index = 15; index >= 5; --index) expected.push_back("csp2Init(" + std::to_string(index) + ") = -1");
   expected.push_back("csp2Init(4) = 0");
   EXPECT_EQ(driver.calls, expected);
   EXPECT_EQ(window.prompts, ProbePrompts(16, 5));
-  EXPECT_EQ(Run().loc.port, 5);
-  EXPECT_EQ(Setting("Port"), "5");
+  EXPECT_EQ(opened.port, 5);
+  EXPECT_TRUE(opened.probed) << "the port found is to be stored";
   EXPECT_TRUE(window.messages.empty());
 }
 
@@ -50,18 +51,20 @@ TEST_F(LinkTest, NoPortAnswersGivesSeventeenAttemptsAndTheFirstFailure) {
     driver.model = c.model;
     driver.port = 0;
     driver.initFailure = 5;
-    Run().loc.device = c.device;
-    Run().loc.port = 3;
 
-    EXPECT_EQ(InitScanner(Run()), 5);
+    const OpenedLink opened = InitScanner(driver, c.device, 3, window, Reporter());
+    EXPECT_EQ(opened.result, 5);
+    EXPECT_EQ(opened.link, nullptr);
     EXPECT_EQ(driver.CountCalls(c.initName), 17);
     EXPECT_EQ(driver.calls.size(), 17u);
     EXPECT_EQ(driver.calls.front(), std::string(c.initName) + "2) = 5");
     EXPECT_EQ(driver.calls.back(), std::string(c.initName) + "0) = 5");
     EXPECT_EQ(window.prompts, ProbePrompts(16, 1));
     EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{c.message});
-    EXPECT_EQ(Run().loc.port, 3);
-    EXPECT_EQ(Setting("Port"), "<absent>");
+    EXPECT_EQ(MessageBoxText(c.message), "Initialisatie fout van de " + std::string(c.device) +
+                                             "-scanner.\r\nIs de scanner juist aangesloten (op Com3)?");
+    EXPECT_EQ(opened.port, 3);
+    EXPECT_FALSE(opened.probed);
   }
 }
 
@@ -76,11 +79,11 @@ TEST_F(LinkTest, FirstAttemptUsesTheConfiguredPortEvenOutsideTheProbeRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     driver.calls.clear();
-    Run().loc.port = c.port;
-    EXPECT_EQ(InitScanner(Run()), 0);
+    const OpenedLink opened = InitScanner(driver, "CS1504", c.port, window, Reporter());
+    EXPECT_EQ(opened.result, 0);
     EXPECT_EQ(driver.calls.front(), c.firstCall);
     EXPECT_EQ(driver.calls.back(), "csp2Init(0) = 0");
-    EXPECT_EQ(Run().loc.port, 1);
+    EXPECT_EQ(opened.port, 1);
   }
 }
 
@@ -88,8 +91,10 @@ TEST_F(LinkTest, UnknownModelCodeIsRefusedWithoutDriverCalls) {
   for (const char* device : {"CS1234", "", "cs2000"}) {
     SCOPED_TRACE(device);
     window.messages.clear();
-    Run().loc.device = device;
-    EXPECT_EQ(InitScanner(Run()), -9);
+    const OpenedLink opened = InitScanner(driver, device, 1, window, Reporter());
+    EXPECT_EQ(opened.result, -9);
+    EXPECT_EQ(opened.link, nullptr);
+    EXPECT_EQ(ScannerLinkFor(device, driver), nullptr);
     EXPECT_EQ(window.MessageTexts(),
               std::vector<std::string>{"Er is geen juiste scannercode ingegeven. Bel Dresmo Software!"});
   }
@@ -121,7 +126,7 @@ TEST_F(LinkTest, ReadResultsAndTheirMessages) {
     SCOPED_TRACE(c.read);
     window.messages.clear();
     driver.readResult = c.read;
-    EXPECT_EQ(ReadScanner(Run()), c.read);
+    EXPECT_EQ(ReadScanner(Link(), Reporter()), c.read);
     std::vector<std::string> expected;
     if (c.message) expected.push_back(c.message);
     EXPECT_EQ(window.MessageTexts(), expected);
@@ -135,14 +140,15 @@ TEST_F(LinkTest, ReadResultsAndTheirMessages) {
 TEST_F(LinkTest, EachModelUsesItsOwnLibrary) {
   driver.model = FakeScannerDriver::Model::CS2000;
   driver.AddBarcode("1234");
-  Run().loc.device = "CS2000";
-  ASSERT_EQ(InitScanner(Run()), 0);
-  ASSERT_EQ(ReadScanner(Run()), 1);
-  const BarcodeRecord record = FetchBarcode(Run(), 0);
+  OpenedLink opened = InitScanner(driver, "CS2000", 1, window, Reporter());
+  ASSERT_EQ(opened.result, 0);
+  ScannerLink& link = *opened.link;
+  ASSERT_EQ(ReadScanner(link, Reporter()), 1);
+  const BarcodeRecord record = FetchBarcode(link, 0);
   EXPECT_EQ(record.count, 5);
   EXPECT_EQ(record.text, "1234");
-  ClearScanner(Run());
-  ResetPort(Run());
+  ClearScanner(link);
+  ResetPort(link, Reporter());
   EXPECT_EQ(driver.calls, (std::vector<std::string>{"cspInit(0) = 0", "cspReadData() = 1", "cspGetBarcode(0, 80) = 5",
                                                     "cspClearBarCodes() = 0", "cspRestore() = 0",
                                                     "cspPowerDown() = 0"}));
@@ -189,13 +195,12 @@ TEST_F(LinkTest, FetchTakesTheTextOutOfEachRecordLayout) {
     driver.countOverride.clear();
     driver.countOverride[0] = static_cast<std::int32_t>(kBufferSize);
     if (c.count >= 0) driver.countOverride[1] = c.count;
-    ScanRun& run = Run();
-    run.loc.device = c.model == FakeScannerDriver::Model::CS2000 ? "CS2000" : "CS1504";
+    ScannerLink& link = Link(c.model == FakeScannerDriver::Model::CS2000 ? "CS2000" : "CS1504");
     driver.forcedWriteLength = static_cast<std::int32_t>(kBufferSize);
-    ASSERT_EQ(FetchBarcode(run, 0).count, static_cast<std::int32_t>(kBufferSize));
+    ASSERT_EQ(FetchBarcode(link, 0).count, static_cast<std::int32_t>(kBufferSize));
     driver.forcedWriteLength = c.forcedWrite;
 
-    const BarcodeRecord record = FetchBarcode(run, 1);
+    const BarcodeRecord record = FetchBarcode(link, 1);
     EXPECT_EQ(record.count, c.returned);
     EXPECT_EQ(record.text.ClippedString(), c.text);
   }
@@ -205,11 +210,11 @@ TEST_F(LinkTest, RecordNotDeliveredGivesNoText) {
   driver.AddBarcode("ABC");
   driver.AddBarcode("DEF");
   driver.skipped = {1};
-  EXPECT_EQ(FetchBarcode(Run(), 0).text, "ABC");
-  const BarcodeRecord skipped = FetchBarcode(Run(), 1);
+  EXPECT_EQ(FetchBarcode(Link(), 0).text, "ABC");
+  const BarcodeRecord skipped = FetchBarcode(Link(), 1);
   EXPECT_EQ(skipped.count, 0);
   EXPECT_TRUE(skipped.text.IsBlank());
-  const BarcodeRecord beyond = FetchBarcode(Run(), 7);  // beyond the records
+  const BarcodeRecord beyond = FetchBarcode(Link(), 7);  // beyond the records
   EXPECT_EQ(beyond.count, 0);
   EXPECT_TRUE(beyond.text.IsBlank());
 }
@@ -233,8 +238,8 @@ TEST_F(LinkTest, ResetReportsOnlyTheResultThatCounts) {
     driver.model = c.model;
     driver.restoreResult = c.restore;
     driver.powerDownResult = c.powerDown;
-    Run().loc.device = c.model == FakeScannerDriver::Model::CS2000 ? "CS2000" : "CS1504";
-    EXPECT_EQ(ResetPort(Run()), c.returned);
+    EXPECT_EQ(ResetPort(Link(c.model == FakeScannerDriver::Model::CS2000 ? "CS2000" : "CS1504"), Reporter()),
+              c.returned);
     std::vector<std::string> expected;
     if (c.message) expected.push_back("Seriele poort kon niet worden gereset.");
     EXPECT_EQ(window.MessageTexts(), expected);
@@ -243,7 +248,7 @@ TEST_F(LinkTest, ResetReportsOnlyTheResultThatCounts) {
 
 TEST_F(LinkTest, ClearPassesTheDriverResultOnWithoutMessage) {
   driver.clearResult = 4;
-  EXPECT_EQ(ClearScanner(Run()), 4);
+  EXPECT_EQ(ClearScanner(Link()), 4);
   EXPECT_EQ(driver.calls, std::vector<std::string>{"csp2ClearData() = 4"});
   EXPECT_TRUE(window.messages.empty());
 }

@@ -1,5 +1,4 @@
-// Layout of message texts and captions before the box shows them, and the
-// catalogue texts that callers compose their messages from.
+// Layout of message texts and captions before the box shows them.
 #include "messages.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +37,9 @@ TEST(MessageBoxText, LaysOutBarsAndTrailingSpaces) {
 TEST(MessageBoxText, KeepsFieldSpacesOfTheQuantityMessage) {
   // An article of 13 characters in its 15-character field keeps two spaces
   // before " aantal: ", while the padding at the very end disappears.
-  std::string text = std::string(msg::kQuantityCapped) + "8712345678906  " +
-                     msg::kQuantityCappedAantal + "99999" + "      ";
+  std::string text =
+      "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 stuks gezet.|Barcode artikel: "
+      "8712345678906   aantal: 99999      ";
   EXPECT_EQ(MessageBoxText(text),
             "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 "
             "stuks gezet.\r\nBarcode artikel: 8712345678906   aantal: 99999");
@@ -65,17 +65,6 @@ TEST(MessageBoxCaption, RemovesOnlyTrailingSpaces) {
   for (const LayoutCase& c : cases) {
     EXPECT_EQ(MessageBoxCaption(c.text), c.shown) << "caption: \"" << c.text << "\"";
   }
-}
-
-TEST(MessageCatalogue, ComposesTheTwoLineMessages) {
-  // The wedgelog open failure on a file held open by another program.
-  std::string open = std::string(msg::kCannotOpenFile) + "DCdownload.txt" + msg::kNotOpened + "5" +
-                     msg::kErrorCodeEnd + "Access Denied";
-  EXPECT_EQ(MessageBoxText(open), "Kan bestand: DCdownload.txt Niet openen!\r\nFout (5): Access Denied");
-
-  std::string init = std::string(msg::kInitErrorCS2000) + "16" + msg::kInitErrorEnd;
-  EXPECT_EQ(MessageBoxText(init),
-            "Initialisatie fout van de CS2000-scanner.\r\nIs de scanner juist aangesloten (op Com16)?");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// FakeScanWindow: COMWINDOW and the message box for tests. Run delivers
+// FakeScanWindow: the progress window and the message box for tests. Run delivers
 // timer events until the close request; every prompt, redraw, close
 // request and message is recorded (also into a journal shared with the
 // fake driver, when set). Like a real modal box, each message box lets a

@@ -46,19 +46,21 @@ class FakeWedgeWindow : public WedgeWindow {
 
 // The program's desktop in a test: the capture window runs `captureWindow`
 // (the test types its lines there), and what was asked of the desktop is
-// recorded. Its boxes are those of `boxes`, the window's.
+// recorded. Its boxes are those of `boxes`, the window's. The test's window
+// counts time on a clock of its own.
 class FakeWedgeDesktop : public WedgeDesktop {
  public:
-  void RunCaptureWindow(Program& program, const std::string& runLock) override {
+  void RunCaptureWindow(const WedgeOptions& options, ExportFile& exportFile, Clock&,
+                        const std::string& runLock) override {
     windowLocks.push_back(runLock);
-    if (captureWindow) captureWindow(program);
+    if (captureWindow) captureWindow(options, exportFile);
   }
   void ShowRunningWindow(const std::string& runLock) override { shownWindows.push_back(runLock); }
   int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
     return boxes.ShowMessage(text, caption, icon);
   }
 
-  std::function<void(Program&)> captureWindow;
+  std::function<void(const WedgeOptions&, ExportFile&)> captureWindow;
   std::vector<std::string> windowLocks;   // the lock of each capture window run
   std::vector<std::string> shownWindows;  // the lock of each running window brought to the front
   FakeWedgeWindow boxes;

@@ -18,7 +18,8 @@
 #include "fake_runlock.h"
 #include "fake_wedgewindow.h"
 #include "main.h"
-#include "program.h"
+#include "wedgemessages.h"
+#include "wedgeprogram.h"
 #include "settingsfile.h"
 
 namespace wedgelog {
@@ -55,12 +56,22 @@ class WatchedProfileStore : public ProfileStore {
   std::function<void()> onPut;
 };
 
+// The command line "wedgelog.exe" with `parameter` as its parameter 1 (in
+// double quotes, so blanks, commas and slashes stay in it).
+CommandLine CommandLineWith(const std::string& parameter) {
+  return CommandLine::FromLine("wedgelog.exe \"" + parameter + "\"");
+}
+
 // One whole program run over in-memory files: the settings opened, the
 // program's globals and export file, the window and Main, started as the
 // window starts.
 struct WedgeRun {
   explicit WedgeRun(OsFile& files, std::string parameter = "", std::int32_t timeOfDay = kNineOClock)
-      : clock(kStartTicks, timeOfDay), settings(store), program(parameter, files), main(program, window, clock) {
+      : clock(kStartTicks, timeOfDay),
+        settings(store),
+        options(ReadWedgeOptions(CommandLineWith(parameter))),
+        exportFile(files),
+        main(options, exportFile, window, clock) {
     settings.Open("");
     main.WindowStart();
   }
@@ -78,14 +89,15 @@ struct WedgeRun {
   // settings are closed.
   void End() {
     if (!main.Closed()) main.CancelPressed();
-    EndProgram(program, settings, window);
+    EndProgram(exportFile, settings, window);
   }
 
   FakeClock clock;
   FakeWedgeWindow window;
   WatchedProfileStore store;
   SettingsFile settings;
-  Program program;
+  WedgeOptions options;
+  ExportFile exportFile;
   Main main;
 };
 
@@ -171,6 +183,18 @@ TEST(WedgelogFile, MadeOnlyWhenTheFirstRecordIsWritten) {
   EXPECT_EQ(files.Contents(kExport), Line("ARTICLE1", "2"));
 }
 
+// The export file's trouble composed from wedgelog's texts, as the box lays
+// it out: the file held by another program.
+TEST(WedgelogFile, OpenFailureMessageHasTwoLines) {
+  FakeOsFile files;
+  files.SetFile(kExport, "");
+  files.HoldByOtherProgram(kExport);
+  ExportFile exportFile(files);
+  EXPECT_EQ(exportFile.CreateAndOpen(kExport), 5);
+  EXPECT_EQ(MessageBoxText(exportFile.Message(msg::kNotOpened, 5)),
+            "Kan bestand: DCdownload.txt Niet openen!\r\nFout (5): Access Denied");
+}
+
 TEST(WedgelogFile, FirstParameterNamesTheFile) {
   struct Case {
     std::string parameter;
@@ -190,7 +214,7 @@ TEST(WedgelogFile, FirstParameterNamesTheFile) {
     WedgeRun run(files, c.parameter);
     run.TypeAll({"ARTICLE1", "2"});
     run.End();
-    EXPECT_EQ(run.program.glo.bestand, c.file);
+    EXPECT_EQ(run.exportFile.Name(), c.file);
     EXPECT_EQ(files.Contents(c.file), Line("ARTICLE1", "2"));
   }
 }
@@ -315,7 +339,7 @@ TEST(WedgelogFile, WriteFailureInTheMiddleKeepsEveryRecord) {
     }
     EXPECT_EQ(run.window.problem, c.spaceBackAfter == 61 ? kDiskFullText : "");
     if (c.spaceBackAfter == 61) {
-      EXPECT_FALSE(run.program.unwritten.empty());
+      EXPECT_NE(run.exportFile.Unwritten(), 0u);
       files.ClearFaults();
       run.clock.Advance(100);
       run.main.TimerTick();
@@ -913,7 +937,7 @@ TEST(WedgelogOneRun, LockIsNamedByTheExportFilesFullPath) {
     SCOPED_TRACE(c.parameter);
     FakeOsFile files;
     files.SetCurrentFolder("C:\\Kassa\\");
-    EXPECT_EQ(ExportFileLock(FixedText<255>(c.parameter), files), c.lock);
+    EXPECT_EQ(ExportFileLock(ReadWedgeOptions(CommandLineWith(c.parameter)).exportFile, files), c.lock);
   }
 }
 
@@ -924,8 +948,8 @@ TEST(WedgelogOneRun, LockIsNamedByTheExportFilesFullPath) {
 struct ProgramRun {
   void Start(const std::string& parameter, FakeOsFile& files, FakeRunLock& locks, std::vector<std::string> lines,
              std::function<void()> meanwhile = nullptr) {
-    desktop.captureWindow = [&, lines, meanwhile](Program& program) {
-      Main main(program, desktop.boxes, clock);
+    desktop.captureWindow = [&, lines, meanwhile](const WedgeOptions& options, ExportFile& exportFile) {
+      Main main(options, exportFile, desktop.boxes, clock);
       main.WindowStart();
       for (const std::string& line : lines) {
         desktop.boxes.lineText = line;
@@ -934,7 +958,7 @@ struct ProgramRun {
       if (meanwhile) meanwhile();
       main.CancelPressed();
     };
-    RunWedgeProgram(parameter, settings, desktop, files, locks);
+    RunWedgeProgram(WedgeServices{settings, desktop, files, clock, locks, CommandLineWith(parameter)});
   }
 
   FakeClock clock{kStartTicks};

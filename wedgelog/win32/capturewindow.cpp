@@ -1,5 +1,5 @@
-// The capture window on Windows: the dialog procedure of WINDOW, the
-// WedgeWindow operations over its controls, the owner-drawn ?CANCEL button
+// The capture window on Windows: its dialog procedure, the WedgeWindow
+// operations over its controls, the owner-drawn "Annuleer / Gereed" button
 // with its red cross, and the search for the window of another run.
 #include "capturewindow.h"
 
@@ -114,8 +114,8 @@ bool IsCaptureWindow(HWND window) { return window != nullptr && GetPropA(window,
 
 // Everything one run of the window needs; reached through the dialog's user data.
 struct WindowState {
-  WindowState(Program& program, const std::string& runLock)
-      : main(program, window, SystemClock()), tag(WindowTag(runLock)) {}
+  WindowState(const WedgeOptions& options, ExportFile& exportFile, Clock& clock, const std::string& runLock)
+      : main(options, exportFile, window, clock), tag(WindowTag(runLock)) {}
   CaptureWindow window;
   Main main;
   std::string tag;  // marks the window as the one of this run's export file
@@ -221,9 +221,9 @@ void PlaceWindow(HWND dialog) {
   SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// ?CANCEL keeps the button's own handling; after a click that did not close
-// the window (the mouse let go outside the button), the focus it took on the
-// press goes back to the line field.
+// "Annuleer / Gereed" keeps the button's own handling; after a click that
+// did not close the window (the mouse let go outside the button), the focus
+// it took on the press goes back to the line field.
 LRESULT CALLBACK CancelButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND dialog = GetParent(button);
   WindowState* state = StateOf(dialog);
@@ -406,8 +406,9 @@ BOOL CALLBACK MatchTag(HWND window, LPARAM param) {
 
 }  // namespace
 
-void Win32Desktop::RunCaptureWindow(Program& program, const std::string& runLock) {
-  WindowState state(program, runLock);
+void Win32Desktop::RunCaptureWindow(const WedgeOptions& options, ExportFile& exportFile, Clock& clock,
+                                    const std::string& runLock) {
+  WindowState state(options, exportFile, clock, runLock);
   DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_WINDOW), nullptr, &CaptureDialogProc,
                   reinterpret_cast<LPARAM>(&state));
 }

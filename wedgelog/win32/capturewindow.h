@@ -1,4 +1,4 @@
-// The desktop of wedgelog on Windows: the capture window WINDOW, whose
+// The desktop of wedgelog on Windows: the capture window, whose
 // messages become the handlers of wedgelog's Main; the window of another
 // run, found and brought to the front; the message box.
 #pragma once
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "program.h"
+#include "wedgeprogram.h"
 
 namespace wedgelog {
 
@@ -16,9 +16,9 @@ class Win32Desktop : public WedgeDesktop {
   explicit Win32Desktop(HINSTANCE instance) : instance_(instance) {}
 
   // Runs one capture window until it closes, marked as the window of
-  // `runLock`. The export file and its name stay in `program` for the
-  // program's end.
-  void RunCaptureWindow(Program& program, const std::string& runLock) override;
+  // `runLock`. The export file stays with the caller for the program's end.
+  void RunCaptureWindow(const WedgeOptions& options, ExportFile& exportFile, Clock& clock,
+                        const std::string& runLock) override;
 
   // Finds the capture window marked with `runLock` (waiting up to 5 seconds
   // for it to come) and brings it to the front.

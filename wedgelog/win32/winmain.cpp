@@ -1,18 +1,20 @@
-// wedgelog on Windows: the program from start to end (RunWedgeProgram) over
-// the system's files, profile store and run locks, and the capture window's
-// desktop.
+// wedgelog.exe: runs the program (RunWedgeProgram) over the system's files,
+// profile store, run locks and running clock, and the capture window's
+// desktop; ends with exit status 0 on every path.
 #include <windows.h>
 
 #include "capturewindow.h"
+#include "clock.h"
 #include "cmdline.h"
 #include "osfile.h"
-#include "program.h"
 #include "runlock.h"
 #include "settingsfile.h"
+#include "wedgeprogram.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SettingsFile settings;
   wedgelog::Win32Desktop desktop(instance);
-  wedgelog::RunWedgeProgram(ProcessCommandLine().Parameter(1), settings, desktop, SystemOsFile(), SystemRunLock());
-  return 0;
+  const wedgelog::WedgeServices services{settings,        desktop,         SystemOsFile(), wedgelog::SystemClock(),
+                                         SystemRunLock(), ProcessCommandLine()};
+  return wedgelog::RunWedgeProgram(services);
 }

@@ -1,0 +1,70 @@
+// scan's texts: its messages, the captions of its boxes and the prompts of
+// its progress window. Texts that carry numbers or names are composed by
+// the code that reports them, from the pieces below.
+#pragma once
+
+namespace msg {
+inline constexpr const char* kScanCaption = "1-knop scanner";
+inline constexpr const char* kNoSettingsFile = "Instellingen bestand (scan.ini) bestaat niet!";
+inline constexpr const char* kWrongDevice = "Er is geen juiste scannercode ingegeven. Bel Dresmo Software!";
+inline constexpr const char* kInitErrorCS1504 =
+    "Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com";
+inline constexpr const char* kInitErrorCS2000 =
+    "Initialisatie fout van de CS2000-scanner.|Is de scanner juist aangesloten (op Com";
+inline constexpr const char* kInitErrorEnd = ")?";
+inline constexpr const char* kNoBarcodes = "Geen barcodes in de scanner.";
+inline constexpr const char* kCommunicationsError = "Communications error";
+inline constexpr const char* kInvalidCommand = "Invalid command";
+inline constexpr const char* kCommandLrcError = "Command lrc error";
+inline constexpr const char* kReceivedCharacterError = "Received character error";
+inline constexpr const char* kGeneralError = "General error";
+inline constexpr const char* kResetFailed = "Seriele poort kon niet worden gereset.";
+inline constexpr const char* kExportNotCreated = "Export bestand kon niet worden aangemaakt. Fout: ";
+inline constexpr const char* kExportNotOpened = "Export bestand kon niet worden geopend. Fout: ";
+inline constexpr const char* kExportNotSaved = "Export bestand kon niet worden opgeslagen. Fout: ";
+inline constexpr const char* kBarcodeNotAdded = "Barcode kon niet worden toegevoegd! Fout: ";
+// "Barcode 3 van 6 kon niet worden gelezen. Fout: 0": a record the driver did not deliver.
+inline constexpr const char* kBarcodeNotRead = "Barcode ";
+inline constexpr const char* kBarcodeNotReadOf = " van ";
+inline constexpr const char* kBarcodeNotReadEnd = " kon niet worden gelezen. Fout: ";
+inline constexpr const char* kFirstIsQuantity = "De eerste barcode is een aantal. Dit aantal wordt genegeerd.";
+inline constexpr const char* kQuantityCapped =
+    "Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal wordt op 99.999 stuks gezet.|Barcode "
+    "artikel: ";
+inline constexpr const char* kQuantityCappedAantal = " aantal: ";
+// A read error without a text of its own: "Scanner kon niet worden uitgelezen. Fout: -3".
+inline constexpr const char* kReadFailed = "Scanner kon niet worden uitgelezen. Fout: ";
+// The delete run's erase failed: "Scanner kon niet worden gewist. Fout: -1".
+inline constexpr const char* kClearFailed = "Scanner kon niet worden gewist. Fout: ";
+// Lines the export file refused after the first one (which has its own
+// report): "Nog 304 regels konden niet aan het export bestand worden
+// toegevoegd. Fout: 112".
+inline constexpr const char* kMoreLinesNotAdded = "Nog ";
+inline constexpr const char* kMoreLinesNotAddedEnd = " regels konden niet aan het export bestand worden toegevoegd. Fout: ";
+// LastError could not be written: "LastError kon niet in het instellingen
+// bestand worden gezet. Fout: 32 (Sharing Violation)|Bestand: C:\Kassa\scan.INI",
+// then what the run did, then the warning not to erase the scanner.
+inline constexpr const char* kLastErrorNotWritten = "LastError kon niet in het instellingen bestand worden gezet. Fout: ";
+inline constexpr const char* kLastErrorFile = "|Bestand: ";
+inline constexpr const char* kBarcodesRead = "|Gelezen barcodes: ";
+inline constexpr const char* kExportComplete = ". Het export bestand is compleet.";
+inline constexpr const char* kExportIncomplete = ". Het export bestand is NIET compleet.";
+inline constexpr const char* kNothingRead = "|Er zijn geen barcodes gelezen. Resultaat: ";
+inline constexpr const char* kScannerErased = "|De scanner is gewist.";
+inline constexpr const char* kScannerNotErased = "|De scanner is NIET gewist. Resultaat: ";
+inline constexpr const char* kDoNotErase = "|Wis de scanner niet voordat het export bestand is gecontroleerd.";
+// A second scan started in a folder where one runs: "Scan is al bezig in
+// deze map: C:\Kassa|Deze start doet niets. Wacht tot de lopende scan klaar is."
+inline constexpr const char* kAlreadyRunning = "Scan is al bezig in deze map: ";
+inline constexpr const char* kAlreadyRunningEnd = "|Deze start doet niets. Wacht tot de lopende scan klaar is.";
+
+
+// The prompt of the progress window, before each phase's work and during
+// the port probe ("Checking COM-port: 16" down to 1).
+inline constexpr const char* kPhase1 = "Bezig met fase 1 van 4";
+inline constexpr const char* kPhase2 = "Bezig met fase 2 van 4";
+inline constexpr const char* kPhase3 = "Bezig met fase 3 van 4";
+inline constexpr const char* kPhase4 = "Bezig met fase 4 van 4";
+inline constexpr const char* kDone = "Gereed";
+inline constexpr const char* kCheckingPort = "Checking COM-port: ";
+}  // namespace msg

@@ -1,0 +1,52 @@
+// wedgelog's start and end.
+#include "wedgeprogram.h"
+
+#include "wedgemessages.h"
+
+namespace wedgelog {
+
+WedgeOptions ReadWedgeOptions(const CommandLine& commandLine) {
+  WedgeOptions options;
+  const FixedText<255> parameter1(commandLine.Parameter(1));  // taken whole up to 255 characters
+  if (!parameter1.IsBlank()) options.exportFile = parameter1;
+  return options;
+}
+
+int RunWedgeProgram(const WedgeServices& services) {
+  const WedgeOptions options = ReadWedgeOptions(services.commandLine);
+  const std::string lock = ExportFileLock(options.exportFile, services.os);
+  // Two windows on one file would both take the collector's lines, and the
+  // second could not open the file. A lock that cannot be made at all does
+  // not stop the transfer: the file's sharing still keeps a second writer out.
+  if (services.runLock.Take(lock) == kRunLockHeldElsewhere) {
+    services.desktop.ShowRunningWindow(lock);
+    return 0;
+  }
+  services.settings.Open("");
+  ExportFile exportFile(services.os);
+  services.desktop.RunCaptureWindow(options, exportFile, services.clock, lock);
+  EndProgram(exportFile, services.settings, services.desktop);
+  services.runLock.Release(lock);
+  return 0;
+}
+
+std::string ExportFileLock(const FixedText<255>& exportFile, OsFile& os) {
+  const std::string name = exportFile.ClippedString();
+  std::string fullPath;
+  if (os.FullPath(name, &fullPath) != 0) fullPath = name;
+  return "wedgelog " + fullPath;
+}
+
+void EndProgram(ExportFile& exportFile, SettingsFile& settings, MessageBoxes& boxes) {
+  const ExportLoss loss = exportFile.Finish();
+  // Only the bookkeeping section is written here: nothing of the transfer
+  // is lost when it fails, so it is not reported.
+  static_cast<void>(settings.Close());
+  if (loss.code == 0 && loss.records == 0) return;
+  std::string text = exportFile.Message(msg::kNotSaved, loss.code);
+  text += msg::kRecordsNotSaved;
+  text += NumberText(static_cast<long long>(loss.records));
+  boxes.ShowMessage(text, msg::kWedgeCaption, MessageIcon::Error);
+}
+
+}  // namespace wedgelog
