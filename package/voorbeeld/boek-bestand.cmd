@@ -34,7 +34,7 @@ rem Het eerste vrije volgnummer van vandaag.
 set /a BOEK_VOLGNR=0
 :volgende_nummer
 set /a BOEK_VOLGNR+=1
-if %BOEK_VOLGNR% GTR 999 exit /b 1
+if %BOEK_VOLGNR% GTR 999 goto vol
 set "BOEK_NR=00%BOEK_VOLGNR%"
 set "BOEKING=%BOEK_ARCHIEF%\%BOEK_NAAM%-%BOEK_DATUM%-%BOEK_NR:~-3%%BOEK_EXT%"
 if exist "%BOEKING%" goto volgende_nummer
@@ -48,6 +48,11 @@ for %%F in ("%BOEK_BRON%") do set "BOEK_GROOTTE=%%~zF"
 for %%F in ("%BOEKING%") do set "BOEK_KOPIE=%%~zF"
 if not "%BOEK_GROOTTE%"=="%BOEK_KOPIE%" goto mislukt
 exit /b 0
+
+:vol
+rem Al 999 boekingen vandaag: er wordt niets overschreven.
+set "BOEKING="
+exit /b 1
 
 :mislukt
 rem Een halve kopie (de schijf liep vol) gaat weg: het archief houdt alleen

@@ -78,11 +78,13 @@ def windows(path):
 
 
 class Run:
-    """One run of a script: its exit code and the lines it printed."""
+    """One run of a script: its exit code, the lines it printed and the
+    days it ran on (two when it ran past midnight)."""
 
-    def __init__(self, code, output):
+    def __init__(self, code, output, dates):
         self.code = code
         self.lines = output.decode("latin-1").splitlines()
+        self.dates = dates
 
     def says(self, *words):
         """The script's one line holds each of words."""
@@ -99,6 +101,7 @@ def start_script(s, install, script, args=()):
     finally:
         out.close()
     proc.output_path = out_path
+    proc.started_on = today()
     return proc
 
 
@@ -106,7 +109,7 @@ def finish(s, proc):
     """Answers scan's boxes until the script has ended; returns its Run."""
     outcome = scan_e2e.answer_until_exit(s, [proc], expect_status=None)
     with open(proc.output_path, "rb") as f:
-        run = Run(outcome.exit_code, f.read())
+        run = Run(outcome.exit_code, f.read(), {proc.started_on, today()})
     print("exit %d: %s" % (run.code, " / ".join(run.lines)))
     return run
 
@@ -119,16 +122,17 @@ def today():
     return time.strftime("%Y%m%d")
 
 
-def expect_booking(install, run, dates, number, content, export="DOWNLOAD.TXT"):
-    """The archive holds booking `number` of one of dates (the day the run
-    started or ended, past midnight) of the export file, with content byte
-    for byte, and the script's line names it."""
+def expect_booking(install, run, earlier, content, export="DOWNLOAD.TXT"):
+    """The run added one file to the archive, which held `earlier`: the
+    export's booking of the day it ran, numbered after that day's earlier
+    bookings, with content byte for byte; the script's line names it."""
+    added = sorted(set(install.archive()) - set(earlier))
     stem, ext = os.path.splitext(export)
-    names = ["%s-%s-%03d%s" % (stem, d, number, ext) for d in dates]
-    found = [n for n in install.archive() if n in names]
-    assert found, "no booking %s in %r" % (names, install.archive())
-    expect(read(os.path.join(install.work, ARCHIVE), found[0]), content, "booking " + found[0])
-    run.says("geboekt in", found[0])
+    names = ["%s-%s-%03d%s" % (stem, d, 1 + sum(n.startswith("%s-%s-" % (stem, d)) for n in earlier), ext)
+             for d in run.dates]
+    assert len(added) == 1 and added[0] in names, "bookings added: %r, expected one of %r" % (added, names)
+    expect(read(os.path.join(install.work, ARCHIVE), added[0]), content, "booking " + added[0])
+    run.says("geboekt in", added[0])
 
 
 def scanner_holds(install, sim):
@@ -148,11 +152,9 @@ def scan_booked(s, install):
     number of the day and leaves the first booking as it was."""
     write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
     write_sim(install.work, scan_e2e.SAMPLE_SESSION)
-    before = today()
     run = run_script(s, install, "scan-boeken.cmd")
-    dates = {before, today()}
     expect(run.code, BOOKED, "exit code")
-    expect_booking(install, run, dates, 1, scan_e2e.SAMPLE_SESSION_FILE)
+    expect_booking(install, run, [], scan_e2e.SAMPLE_SESSION_FILE)
     run.says("17 barcodes")
     run.says("gewist")
     assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was not erased"
@@ -171,7 +173,7 @@ def scan_booked(s, install):
     write_sim(install.work, ["ART1", "AA3"])
     run = run_script(s, install, "scan-boeken.cmd")
     expect(run.code, BOOKED, "exit code, second download")
-    expect_booking(install, run, dates | {today()}, 2, b"ART1" + b" " * 20 + b"3\r\n")
+    expect_booking(install, run, [first], b"ART1" + b" " * 20 + b"3\r\n")
     expect(read(os.path.join(install.work, ARCHIVE), first), scan_e2e.SAMPLE_SESSION_FILE, "the first booking")
 
 
@@ -251,11 +253,10 @@ def scan_failed_erase(s, install):
     again; /WIS finishes the erase once the scanner works."""
     write_ini(install.work, Silent="1", LastError="0")
     write_sim(install.work, ["ART1", "AA2"], extra=["fault clear -1"])
-    before = today()
     run = run_script(s, install, "scan-boeken.cmd")
     expect(run.code, NOT_ERASED, "exit code")
     run.says("NIET gewist", "LastError -1", "/WIS")
-    expect_booking(install, run, {before, today()}, 1, b"ART1" + b" " * 20 + b"2\r\n")
+    expect_booking(install, run, [], b"ART1" + b" " * 20 + b"2\r\n")
     assert "barcode ART1" in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was erased"
     assert read(install.work, NOG_WISSEN), "the erase still to do is not remembered"
 
@@ -322,7 +323,6 @@ def wedgelog_booked(s, install):
     without records books nothing; an export file nobody booked stops the
     script before wedgelog starts."""
     export = os.path.join(install.work, "DCdownload.txt")
-    before = today()
     proc = start_script(s, install, "wedgelog-boeken.cmd")
     wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
     s.focus(wid)
@@ -331,8 +331,7 @@ def wedgelog_booked(s, install):
     s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
     run = finish(s, proc)
     expect(run.code, BOOKED, "exit code")
-    expect_booking(install, run, {before, today()}, 1, expected, export="DCdownload.txt")
-    expect(len(install.archive()), 1, "bookings")
+    expect_booking(install, run, [], expected, export="DCdownload.txt")
     expect(os.path.exists(export), False, "the export file after booking")
 
     proc = start_script(s, install, "wedgelog-boeken.cmd")
