@@ -30,8 +30,8 @@ rem      in de werkmap onthoudt dat: tot scan-boeken.cmd /WIS de scanner
 rem      gewist heeft, leest dit script niet opnieuw uit (de scans zouden
 rem      anders twee keer geboekt worden)
 rem   4  boeken mislukt (archief niet te schrijven, schijf vol): niets gewist
-rem   5  niet begonnen: scan.exe of scan.ini ontbreekt, of een boeking wacht
-rem      nog op het wissen (zie 3)
+rem   5  niet begonnen: scan.exe of scan.ini ontbreekt, een boeking wacht
+rem      nog op het wissen (zie 3), of /WIS terwijl er niets op wacht
 rem
 rem Een ding ziet dit script niet: als scan LastError niet in scan.ini kan
 rem zetten (bestand alleen-lezen of vastgehouden door een ander programma),
