@@ -14,6 +14,7 @@ packages=(
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick python3
   clang libclang-rt-14-dev
   libbenchmark-dev strace
+  osslsigncode openssl
 )
 if scripts/can-run-32bit.sh; then
   packages+=(wine32:i386)

@@ -2,10 +2,13 @@
 # Runs every test: the native unit tests (ASan + UBSan), a short run of the
 # fuzzers, the x86_64 and i686 Windows builds with their unit and end-to-end
 # tests under Wine in Xvfb, the release packages (built twice on one
-# architecture to prove they are reproducible), and the 32-bit scan and
-# wedgelog end-to-end tests once more against the programs unpacked from the
-# 32-bit package. Where this machine cannot run 32-bit code, the i686 suites are
-# not run and the last line says so: they are never counted as passed.
+# architecture to prove they are reproducible) with their checksums, a
+# signed package made with a throw-away certificate, and the 32-bit scan,
+# wedgelog and example-script end-to-end tests once more against the
+# programs unpacked from the 32-bit package. Where this machine cannot run
+# 32-bit code, the i686 suites are not run (the package tests take the
+# 64-bit package) and the last line says so: they are never counted as
+# passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,7 +47,7 @@ if [ $run32 = yes ]; then
   ctest --preset win32
 fi
 
-echo "== release packages: both architectures, the 32-bit one built twice"
+echo "== release packages: both architectures, the 32-bit one built twice, checksums"
 scripts/release.sh
 rm -rf build/repro
 scripts/release.sh --arch win32 --build-root build/repro --dist build/repro/dist
@@ -52,19 +55,54 @@ for zip in build/repro/dist/*.zip; do
   cmp "$zip" "dist/$(basename "$zip")"
   echo "reproducible: $(basename "$zip") is the same, byte for byte, from a second build"
 done
+(cd dist && sha256sum -c SHA256SUMS)
+[ "$(wc -l <dist/SHA256SUMS)" -eq 2 ] || { echo "FAIL: dist/SHA256SUMS does not list both zips" >&2; exit 1; }
 
+# The architecture whose package runs under Wine here: the 32-bit one that
+# tills run, or the 64-bit one where this machine cannot run 32-bit code.
+if [ $run32 = yes ]; then arch=win32; else arch=win64; fi
+
+# package_programs ZIP FOLDER: a test folder as an integrator makes one, the
+# programs of the package with the simulated drivers of its simulator folder
+# beside them, and its voorbeeld folder below them.
+package_programs() {
+  rm -rf "$2"
+  python3 -m zipfile -e "$1" "$2/package"
+  mkdir -p "$2/programs"
+  cp "$2"/package/*/scan.exe "$2"/package/*/wedgelog.exe "$2"/package/*/simulator/*.dll "$2/programs"
+  cp -r "$2"/package/*/voorbeeld "$2/programs"
+}
+
+echo "== signing: a throw-away certificate, the signed $arch programs verified and scan.exe run under Wine"
+signing=build/signing
+rm -rf "$signing"
+mkdir -p "$signing"
+echo "throw-away passphrase" >"$signing/passphrase"
+openssl req -x509 -newkey rsa:3072 -sha256 -days 2 -subj "/CN=Collectors throw-away test certificate" \
+  -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+  -passout "file:$signing/passphrase" -keyout "$signing/key.pem" -out "$signing/cert.pem" 2>/dev/null
+COLLECT_SIGN_CERT="$signing/cert.pem" COLLECT_SIGN_KEY="$signing/key.pem" \
+  scripts/release.sh --arch "$arch" --dist "$signing/dist" --sign-pass-file "$signing/passphrase"
+package_programs "$signing"/dist/collectors-*-"$arch".zip "$signing/installed"
+for exe in scan.exe wedgelog.exe; do
+  osslsigncode verify -CAfile "$signing/cert.pem" -in "$signing/installed/programs/$exe" >/dev/null
+  echo "signature verified: $exe"
+done
+unsigned=$(awk -v arch="$arch" '$2 ~ "-" arch "\\.zip$" {print $2}' dist/SHA256SUMS)
+python3 -m zipfile -e "dist/$unsigned" "$signing/unsigned"
+if osslsigncode verify -CAfile "$signing/cert.pem" -in "$signing"/unsigned/*/scan.exe >/dev/null 2>&1; then
+  echo "FAIL: the unsigned scan.exe passes the signature check" >&2
+  exit 1
+fi
+COLLECT_PROGRAM_DIR="$PWD/$signing/installed/programs" ctest --preset "$arch" -R '^e2e_scan_sample_session$'
+
+echo "== shipped: $arch scan, wedgelog and example-script end-to-end tests against the programs of the $arch package"
+shipped=build/shipped-$arch
+package_programs "dist/$unsigned" "$shipped"
 if [ $run32 = yes ]; then
-  echo "== shipped: 32-bit scan and wedgelog end-to-end tests against the programs of the 32-bit package"
-  shipped=build/shipped-win32
-  rm -rf "$shipped"
-  python3 -m zipfile -e dist/collectors-*-win32.zip "$shipped/package"
-  # A test folder as an integrator makes one: the programs from the package
-  # with the simulated drivers of its simulator folder beside them.
-  mkdir -p "$shipped/programs"
-  cp "$shipped"/package/*/scan.exe "$shipped"/package/*/wedgelog.exe "$shipped"/package/*/simulator/*.dll \
-     "$shipped/programs"
-  COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" ctest --preset win32 -R '^e2e_(scan|wedgelog)_'
+  COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" ctest --preset win32 -R '^e2e_(scan|wedgelog|voorbeeld)_'
   echo "== all suites passed, the 32-bit ones included"
 else
+  COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" ctest --preset win64 -R '^e2e_voorbeeld_'
   echo "== NOT RUN: the 32-bit Wine suites (this machine's kernel does not run 32-bit programs); everything else passed"
 fi

@@ -118,14 +118,15 @@ def _is_user_program(cmdline):
 
 
 def program(built_path):
-    """The program under test: built_path as the build made it, or, when the
-    environment variable COLLECT_PROGRAM_DIR names a folder (the programs
-    unpacked from a release package, say), the program of the same name
-    there. Either way an absolute path that must exist."""
+    """The program (or folder of scripts) under test: built_path as the build
+    or the source tree has it, or, when the environment variable
+    COLLECT_PROGRAM_DIR names a folder (the programs unpacked from a release
+    package, say), the one of the same name there. Either way an absolute
+    path that must exist."""
     folder = os.environ.get("COLLECT_PROGRAM_DIR")
-    path = os.path.join(folder, os.path.basename(built_path)) if folder else built_path
+    path = os.path.join(folder, os.path.basename(os.path.normpath(built_path))) if folder else built_path
     path = os.path.abspath(path)
-    assert os.path.isfile(path), "program to test not found: %s" % path
+    assert os.path.exists(path), "program to test not found: %s" % path
     return path
 
 
@@ -261,14 +262,35 @@ class Session:
         are ended: never the wineserver nor Wine's own programs (services,
         the desktop process), which other test runs may be using even when
         we happened to start them."""
+        for pid in self._session_programs():
+            _signal_pid(pid, signal.SIGKILL)
+
+    def _session_programs(self, name=None):
+        """Pids of the Windows programs (outside Wine's system folders) that
+        carry our session token; with name, only those whose program file is
+        called so (letter case ignored), e.g. "scan.exe"."""
         marker = ("WINTEST_SESSION=%s" % self.token).encode()
-        for name in os.listdir("/proc"):
-            if not name.isdigit() or int(name) == os.getpid():
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
                 continue
-            pid = int(name)
-            if marker in _read_proc(pid, "environ").split(b"\0") and \
-                    _is_user_program(_read_proc(pid, "cmdline")):
-                _signal_pid(pid, signal.SIGKILL)
+            pid = int(entry)
+            cmdline = _read_proc(pid, "cmdline")
+            if marker not in _read_proc(pid, "environ").split(b"\0") or not _is_user_program(cmdline):
+                continue
+            argv0 = cmdline.split(b"\0")[0].lower()
+            if name is None or argv0.rsplit(b"\\", 1)[-1] == name.lower().encode():
+                pids.append(pid)
+        return pids
+
+    def kill_program(self, name):
+        """Ends at once (SIGKILL, as Task Manager or a power cut would) every
+        Windows program of this session whose program file is called `name`,
+        also one that a program or script of ours started; returns how many."""
+        pids = self._session_programs(name)
+        for pid in pids:
+            _signal_pid(pid, signal.SIGKILL)
+        return len(pids)
 
     # -- programs ------------------------------------------------------------
 
@@ -282,17 +304,18 @@ class Session:
             env.update(extra)
         return env
 
-    def start(self, exe, args=(), cwd=None, env=None, desktop=None):
+    def start(self, exe, args=(), cwd=None, env=None, desktop=None, stdout=None):
         """Starts `wine exe args` (inside `explorer /desktop=<desktop>` when
         desktop is given, e.g. "shot,1024x768"); returns the Popen. Output
-        goes to the test's own stdout and stderr."""
+        goes to the test's own stdout and stderr, or its stdout to the open
+        file `stdout`."""
         wine = os.environ.get("WINE", "wine")
         cmd = [wine]
         if desktop:
             cmd += ["explorer", "/desktop=%s" % desktop]
         cmd += [exe] + [str(a) for a in args]
         proc = subprocess.Popen(cmd, cwd=cwd or self.workdir, env=self.env(env),
-                                stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+                                stdin=subprocess.DEVNULL, stdout=stdout, preexec_fn=_die_with_parent)
         self._procs.append(proc)
         return proc
 

@@ -125,10 +125,11 @@ def start_scan(s, exe, folder, args=(), desktop=None, env=None):
                    desktop=desktop)
 
 
-def answer_until_exit(s, procs, on_window=None):
+def answer_until_exit(s, procs, on_window=None, expect_status=0):
     """Answers every box of the scan processes procs with Enter until all
     have ended; on_window() is called once when the progress window is first
-    seen. Returns the Outcome."""
+    seen. Each process must end with expect_status (None: any; scan always
+    ends with 0). Returns the Outcome, with the last process's exit code."""
     outcome = Outcome()
     answered = set()
     deadline = time.monotonic() + RUN_TIMEOUT
@@ -147,7 +148,8 @@ def answer_until_exit(s, procs, on_window=None):
         outcome.boxes += 1
     for p in procs:
         outcome.exit_code = s.wait_exit(p, timeout=30)
-        expect(outcome.exit_code, 0, "exit status")
+        if expect_status is not None:
+            expect(outcome.exit_code, expect_status, "exit status")
     return outcome
 
 

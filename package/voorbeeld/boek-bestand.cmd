@@ -1,0 +1,117 @@
+@echo off
+rem boek-bestand.cmd - boekt een exportbestand: kopieert het byte voor byte
+rem naar een nieuw bestand met de datum in de archiefmap en controleert de
+rem kopie. scan-boeken.cmd en wedgelog-boeken.cmd gebruiken het zo:
+rem
+rem     call "%~dp0boek-bestand.cmd" "<exportbestand>" "<archiefmap>"
+rem
+rem De kopie heet <naam>-<JJJJMMDD>-<nnn><extensie>, bijvoorbeeld
+rem archief\DOWNLOAD-20261212-001.TXT: het jaar, de maand en de dag van
+rem vandaag en een volgnummer, zodat een eerdere boeking nooit wordt
+rem overschreven. De archiefmap wordt gemaakt als hij er nog niet is.
+rem
+rem Uitkomst: BOEKING is het volledige pad van de kopie. ERRORLEVEL 0:
+rem geboekt. ERRORLEVEL 1: niet geboekt (archiefmap niet te maken, schijf
+rem vol, geen schrijfrechten); er blijft dan geen halve kopie achter.
+rem
+rem Geen setlocal: dit script zet BOEKING (en hulpvariabelen die met BOEK_
+rem beginnen) in de omgeving van het script dat het aanroept.
+rem
+rem Alleen opdrachten van cmd zelf en reg.exe; geen PowerShell.
+
+set "BOEKING="
+set "BOEK_BRON=%~f1"
+set "BOEK_NAAM=%~n1"
+set "BOEK_EXT=%~x1"
+set "BOEK_ARCHIEF=%~f2"
+if not exist "%BOEK_BRON%" exit /b 1
+if not exist "%BOEK_ARCHIEF%\" mkdir "%BOEK_ARCHIEF%" >nul 2>&1
+if not exist "%BOEK_ARCHIEF%\" exit /b 1
+
+call :datum
+
+rem Het eerste vrije volgnummer van vandaag.
+set /a BOEK_VOLGNR=0
+:volgende_nummer
+set /a BOEK_VOLGNR+=1
+if %BOEK_VOLGNR% GTR 999 goto vol
+set "BOEK_NR=00%BOEK_VOLGNR%"
+set "BOEKING=%BOEK_ARCHIEF%\%BOEK_NAAM%-%BOEK_DATUM%-%BOEK_NR:~-3%%BOEK_EXT%"
+if exist "%BOEKING%" goto volgende_nummer
+
+rem Kopieren (/b: byte voor byte) en controleren. Windows' copy meldt een
+rem mislukte kopie met ERRORLEVEL 1; de grootte van de kopie wordt daarna
+rem nog met die van het origineel vergeleken.
+copy /b "%BOEK_BRON%" "%BOEKING%" >nul 2>&1
+if errorlevel 1 goto mislukt
+for %%F in ("%BOEK_BRON%") do set "BOEK_GROOTTE=%%~zF"
+for %%F in ("%BOEKING%") do set "BOEK_KOPIE=%%~zF"
+if not "%BOEK_GROOTTE%"=="%BOEK_KOPIE%" goto mislukt
+exit /b 0
+
+:vol
+rem Al 999 boekingen vandaag: er wordt niets overschreven.
+set "BOEKING="
+exit /b 1
+
+:mislukt
+rem Een halve kopie (de schijf liep vol) gaat weg: het archief houdt alleen
+rem complete boekingen.
+if exist "%BOEKING%" del /f /q "%BOEKING%" >nul 2>&1
+set "BOEKING="
+exit /b 1
+
+
+:datum
+rem BOEK_DATUM wordt de datum van vandaag als JJJJMMDD. %date% toont de
+rem datum zoals de kassa is ingesteld (12-12-2026, 12/12/2026, 2026-12-12,
+rem soms met de dag ervoor); de volgorde van dag, maand en jaar staat in het
+rem register als iDate (0: maand-dag-jaar, 1: dag-maand-jaar, 2:
+rem jaar-maand-dag). Lukt het niet, dan wordt het 00000000: het volgnummer
+rem houdt de namen toch uniek.
+set "BOEK_IDATE="
+for /f "tokens=3" %%a in ('reg query "HKCU\Control Panel\International" /v iDate 2^>nul') do set "BOEK_IDATE=%%a"
+set "BOEK_D=%date%"
+set "BOEK_D=%BOEK_D:/= %"
+set "BOEK_D=%BOEK_D:-= %"
+set "BOEK_D=%BOEK_D:.= %"
+set "BOEK_N1="
+set "BOEK_N2="
+set "BOEK_N3="
+set /a BOEK_TAL=0
+for %%w in (%BOEK_D%) do call :datum_getal %%w
+set "BOEK_DATUM=00000000"
+if not defined BOEK_N3 goto :eof
+if not defined BOEK_IDATE set "BOEK_IDATE=1"
+rem Begint de datum met vier cijfers, dan is het jaar-maand-dag. (De x-en
+rem erachter: een deel van een variabele dat na haar einde begint, is niet
+rem overal leeg.)
+set "BOEK_W=%BOEK_N1%xxxx"
+if not "%BOEK_W:~3,1%"=="x" set "BOEK_IDATE=2"
+if "%BOEK_IDATE%"=="0" call :datum_zet %BOEK_N3% %BOEK_N1% %BOEK_N2%
+if "%BOEK_IDATE%"=="1" call :datum_zet %BOEK_N3% %BOEK_N2% %BOEK_N1%
+if "%BOEK_IDATE%"=="2" call :datum_zet %BOEK_N1% %BOEK_N2% %BOEK_N3%
+goto :eof
+
+:datum_getal
+rem Telt een woord uit %date% mee als het alleen uit cijfers bestaat (een
+rem dagnaam als "za" of "Sat" niet).
+set "BOEK_WOORD="
+for /f "eol=; delims=0123456789" %%x in ("%~1") do set "BOEK_WOORD=%%x"
+if defined BOEK_WOORD goto :eof
+set /a BOEK_TAL+=1
+if %BOEK_TAL%==1 set "BOEK_N1=%~1"
+if %BOEK_TAL%==2 set "BOEK_N2=%~1"
+if %BOEK_TAL%==3 set "BOEK_N3=%~1"
+goto :eof
+
+:datum_zet
+rem %1 jaar, %2 maand, %3 dag; een jaar van twee cijfers krijgt 20 ervoor,
+rem een maand of dag van een cijfer een 0.
+set "BOEK_J=%~1"
+set "BOEK_W=%BOEK_J%xx"
+if "%BOEK_W:~2,1%"=="x" set "BOEK_J=20%BOEK_J%"
+set "BOEK_M=0%~2"
+set "BOEK_T=0%~3"
+set "BOEK_DATUM=%BOEK_J%%BOEK_M:~-2%%BOEK_T:~-2%"
+goto :eof

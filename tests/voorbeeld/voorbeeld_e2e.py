@@ -1,0 +1,378 @@
+"""The package's example scripts (voorbeeld/) under Wine's cmd, end to end:
+scan-boeken.cmd and wedgelog-boeken.cmd run the real programs with the
+simulated scanner, and each scenario checks what the consuming side is
+there for: a download is booked (copied whole into the archive) only when
+LastError says it is complete, and the scanner is erased only after that;
+anything else leaves the scanner full and the archive without a new file.
+
+The programs and scripts sit as an integrator unpacks them: scan.exe and
+wedgelog.exe with the simulated drivers beside them, the scripts in
+voorbeeld/ below them (so the scripts find the programs by their default
+path). The working folder's name holds blanks and brackets, as
+"C:\\Program Files (x86)" does.
+
+Usage: voorbeeld_e2e.py SCENARIO SCAN_EXE WEDGELOG_EXE VOORBEELD_DIR
+With COLLECT_PROGRAM_DIR set, the programs and voorbeeld/ come from there
+(the programs of a release package)."""
+
+import os
+import shutil
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "scan"))
+sys.path.insert(0, os.path.join(HERE, "..", "wedgelog"))
+import wintest  # noqa: E402
+import scan_e2e  # noqa: E402
+from scan_e2e import expect, read, setting, trace, write, write_ini, write_sim  # noqa: E402
+import wedgelog_e2e  # noqa: E402
+
+WORK = "kassa 1 (werkmap)"
+ARCHIVE = "archief"
+NOG_WISSEN = "NOG-WISSEN.txt"
+EARLIER_LAST_ERROR = scan_e2e.EARLIER_LAST_ERROR
+
+# The script's exit codes.
+BOOKED, NOTHING, FAILED, NOT_ERASED, BOOKING_FAILED, NOT_STARTED = 0, 1, 2, 3, 4, 5
+
+
+class Install:
+    """An installation folder as the package lays it out, and one working
+    folder for scan and wedgelog."""
+
+    def __init__(self, root, scan_exe, wedgelog_exe, voorbeeld):
+        self.root = root
+        self.inst = os.path.join(root, "inst")
+        self.scripts = os.path.join(self.inst, "voorbeeld")
+        os.makedirs(self.scripts)
+        built = os.path.dirname(scan_exe)
+        for name in ("CSP2.dll", "Csp32.dll"):
+            shutil.copy(os.path.join(built, name), self.inst)
+        shutil.copy(scan_exe, self.inst)
+        shutil.copy(wedgelog_exe, self.inst)
+        for name in os.listdir(voorbeeld):
+            with open(os.path.join(voorbeeld, name), "rb") as f:
+                text = f.read()
+            # CR LF, as in the package (cmd needs it for its labels).
+            write(self.scripts, name, text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"))
+        self.work = os.path.join(root, WORK)
+        os.makedirs(self.work)
+
+    def set_line(self, script, name, value):
+        """Changes one line of a script's settings block, as an integrator
+        does: set "NAME=value"."""
+        text = read(self.scripts, script)
+        old = next(line for line in text.split(b"\r\n") if line.startswith(b'set "%s=' % name.encode()))
+        write(self.scripts, script, text.replace(old, b'set "%s=%s"' % (name.encode(), value.encode())))
+
+    def archive(self):
+        """The names in the archive folder (none when there is no folder)."""
+        folder = os.path.join(self.work, ARCHIVE)
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def windows(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+class Run:
+    """One run of a script: its exit code, the lines it printed and the
+    days it ran on (two when it ran past midnight)."""
+
+    def __init__(self, code, output, dates):
+        self.code = code
+        self.lines = output.decode("latin-1").splitlines()
+        self.dates = dates
+
+    def says(self, *words):
+        """The script's one line holds each of words."""
+        assert any(all(w in line for w in words) for line in self.lines), \
+            "no line with %r in %r" % (words, self.lines)
+
+
+def start_script(s, install, script, args=()):
+    out_path = os.path.join(install.root, "script-output.txt")
+    out = open(out_path, "wb")
+    try:
+        proc = s.start("cmd", args=["/c", windows(os.path.join(install.scripts, script))] + list(args),
+                       cwd=install.work, env={"SCANNER_SIM_TRACE": "trace.txt"}, stdout=out)
+    finally:
+        out.close()
+    proc.output_path = out_path
+    proc.started_on = today()
+    return proc
+
+
+def finish(s, proc):
+    """Answers scan's boxes until the script has ended; returns its Run."""
+    outcome = scan_e2e.answer_until_exit(s, [proc], expect_status=None)
+    with open(proc.output_path, "rb") as f:
+        run = Run(outcome.exit_code, f.read(), {proc.started_on, today()})
+    print("exit %d: %s" % (run.code, " / ".join(run.lines)))
+    return run
+
+
+def run_script(s, install, script, args=()):
+    return finish(s, start_script(s, install, script, args))
+
+
+def today():
+    return time.strftime("%Y%m%d")
+
+
+def expect_booking(install, run, earlier, content, export="DOWNLOAD.TXT"):
+    """The run added one file to the archive, which held `earlier`: the
+    export's booking of the day it ran, numbered after that day's earlier
+    bookings, with content byte for byte; the script's line names it."""
+    added = sorted(set(install.archive()) - set(earlier))
+    stem, ext = os.path.splitext(export)
+    names = ["%s-%s-%03d%s" % (stem, d, 1 + sum(n.startswith("%s-%s-" % (stem, d)) for n in earlier), ext)
+             for d in run.dates]
+    assert len(added) == 1 and added[0] in names, "bookings added: %r, expected one of %r" % (added, names)
+    expect(read(os.path.join(install.work, ARCHIVE), added[0]), content, "booking " + added[0])
+    run.says("geboekt in", added[0])
+
+
+def scanner_holds(install, sim):
+    expect(read(install.work, "scanner.sim"), sim, "scanner.sim (the scanner keeps its barcodes)")
+
+
+def erase_calls(install):
+    return [c for c in trace(install.work) if c.startswith("csp2ClearData")]
+
+
+# -- scan-boeken.cmd -------------------------------------------------------------
+
+
+def scan_booked(s, install):
+    """A good download is booked whole and the scanner is erased; the next
+    run finds it empty and books nothing; a later download gets the next
+    number of the day and leaves the first booking as it was."""
+    write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+    write_sim(install.work, scan_e2e.SAMPLE_SESSION)
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code")
+    expect_booking(install, run, [], scan_e2e.SAMPLE_SESSION_FILE)
+    run.says("17 barcodes")
+    run.says("gewist")
+    assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was not erased"
+    expect(trace(install.work)[-3:], ["csp2Init(0) = 0", "csp2ClearData() = 0", "csp2Restore() = 0"],
+           "the erase, after the download")
+    expect(setting(install.work, "LastError"), "0", "LastError")
+    expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
+
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOTHING, "exit code, the scanner empty")
+    run.says("LastError 0", "niets geboekt")
+    expect(len(install.archive()), 1, "bookings after the empty run")
+    expect(len(erase_calls(install)), 1, "erase calls after the empty run")
+
+    first = install.archive()[0]
+    write_sim(install.work, ["ART1", "AA3"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, second download")
+    expect_booking(install, run, [first], b"ART1" + b" " * 20 + b"3\r\n")
+    expect(read(os.path.join(install.work, ARCHIVE), first), scan_e2e.SAMPLE_SESSION_FILE, "the first booking")
+
+
+def kill_during_conversion(s, install, proc):
+    s.wait_for(lambda: len(read(install.work, "DOWNLOAD.TXT") or b"") >= 4096, 120, "4 KiB of export written")
+    expect(s.kill_program("scan.exe"), 1, "scan processes killed")
+
+
+NOT_BOOKED_CASES = [
+    # name, barcodes, extra directives, what happens during the run, LastError
+    ("an undelivered record", ["ART1", "AA2", "ART2", "ART3"], ["skip 2"], None, "-100"),
+    ("a read error", ["ART1", "AA2"], ["fault read -3"], None, "-3"),
+    ("a killed run", ["ART%05d" % i for i in range(3000)], ["delay get 2"], kill_during_conversion, "-100"),
+]
+
+
+def scan_not_booked(s, install):
+    """A download that is not complete books nothing and erases nothing;
+    the script says why in one line. Each case from an earlier good run's
+    LastError."""
+    for name, barcodes, extra, during, last_error in NOT_BOOKED_CASES:
+        write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+        write_sim(install.work, barcodes, extra=extra)
+        sim = read(install.work, "scanner.sim")
+        proc = start_script(s, install, "scan-boeken.cmd")
+        if during:
+            during(s, install, proc)
+        run = finish(s, proc)
+        expect(run.code, FAILED, "exit code (%s)" % name)
+        run.says("LastError %s" % last_error, "niets geboekt", "niet gewist")
+        expect(setting(install.work, "LastError"), last_error, "LastError (%s)" % name)
+        expect(install.archive(), [], "archive (%s)" % name)
+        scanner_holds(install, sim)
+        expect(erase_calls(install), [], "erase calls (%s)" % name)
+        os.remove(os.path.join(install.work, "trace.txt"))
+
+
+def scan_full_disk(s, install):
+    """A full disk: the export on it is not complete, so nothing is booked;
+    or the archive on it takes no booking, so nothing is erased and no half
+    copy stays behind."""
+    stream = ["ARTICLE-%06d" % i for i in range(600)]
+
+    with scan_e2e.tiny_file_system(os.path.join(install.root, "full export")) as full:
+        scan_e2e.fill(full, room=4096)
+        install.set_line("scan-boeken.cmd", "EXPORT", windows(os.path.join(full, "OUT.TXT")))
+        write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+        write_sim(install.work, stream)
+        sim = read(install.work, "scanner.sim")
+        run = run_script(s, install, "scan-boeken.cmd")
+        expect(run.code, FAILED, "exit code (export on a full disk)")
+        run.says("LastError -100", "niets geboekt")
+        assert 0 < len(read(full, "OUT.TXT")) < 600 * 15, "the export is not partly written"
+        expect(install.archive(), [], "archive (export on a full disk)")
+        scanner_holds(install, sim)
+        expect(erase_calls(install), [], "erase calls (export on a full disk)")
+    install.set_line("scan-boeken.cmd", "EXPORT", "DOWNLOAD.TXT")
+    os.remove(os.path.join(install.work, "trace.txt"))
+
+    with scan_e2e.tiny_file_system(os.path.join(install.root, "full archive")) as full:
+        scan_e2e.fill(full, room=4096)
+        archive = os.path.join(full, "archief")
+        write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+        run = run_script(s, install, "scan-boeken.cmd", [windows(install.work), windows(archive)])
+        expect(run.code, BOOKING_FAILED, "exit code (archive on a full disk)")
+        run.says("boeken mislukt", "niet gewist")
+        expect(setting(install.work, "LastError"), "600", "LastError (archive on a full disk)")
+        expect(os.listdir(archive) if os.path.isdir(archive) else [], [], "archive (on a full disk)")
+        scanner_holds(install, sim)
+        expect(erase_calls(install), [], "erase calls (archive on a full disk)")
+        expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
+
+
+def scan_failed_erase(s, install):
+    """The erase after a booking fails: reported with the driver's code and
+    remembered, so the next run does not read (and book) the same scans
+    again; /WIS finishes the erase once the scanner works."""
+    write_ini(install.work, Silent="1", LastError="0")
+    write_sim(install.work, ["ART1", "AA2"], extra=["fault clear -1"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_ERASED, "exit code")
+    run.says("NIET gewist", "LastError -1", "/WIS")
+    expect_booking(install, run, [], b"ART1" + b" " * 20 + b"2\r\n")
+    assert "barcode ART1" in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was erased"
+    assert read(install.work, NOG_WISSEN), "the erase still to do is not remembered"
+
+    calls = trace(install.work)
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_STARTED, "exit code, a booking waiting for the erase")
+    run.says("/WIS")
+    expect(trace(install.work), calls, "driver calls (scan must not run)")
+    expect(len(install.archive()), 1, "bookings")
+
+    write_sim(install.work, ["ART1", "AA2"])  # the scanner erases again
+    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
+    expect(run.code, BOOKED, "exit code of /WIS")
+    run.says("gewist")
+    assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was not erased"
+    expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
+    expect(len(install.archive()), 1, "bookings after /WIS")
+
+    calls = trace(install.work)
+    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
+    expect(run.code, NOT_STARTED, "exit code of /WIS with nothing waiting")
+    expect(trace(install.work), calls, "driver calls of /WIS with nothing waiting")
+
+
+# -- boek-bestand.cmd -------------------------------------------------------------
+
+# The date as cmd shows it (%date%) in the locale a till may have, and the
+# date the booking's name must carry. The test sets %date% through the
+# environment variable DATE, which cmd takes in place of the clock's date,
+# so that day and month differ; Wine sets the locale's iDate from LC_ALL.
+DATE_CASES = [
+    ("C.UTF-8", "Tue 02/03/2026", "20260203"),      # M/d/yyyy, with the day's name
+    ("nl_NL.UTF-8", "3-2-2026", "20260203"),        # d-M-yyyy
+    ("de_DE.UTF-8", "03.02.2026", "20260203"),      # d.M.yyyy
+    ("en_GB.UTF-8", "03/02/26", "20260203"),        # a two-digit year
+    ("sv_SE.UTF-8", "2026-02-03", "20260203"),      # yyyy-MM-dd
+    ("C.UTF-8", "Feb 3, 2026", "00000000"),         # not three numbers: the number alone keeps names apart
+]
+
+
+def booking_names(s, install):
+    """boek-bestand.cmd names each booking by the day, in every date layout,
+    numbers the bookings of a day on and never overwrites one."""
+    export = os.path.join(install.work, "OUT.TXT")
+    archive = os.path.join(install.work, ARCHIVE)
+    script = windows(os.path.join(install.scripts, "boek-bestand.cmd"))
+    for number, (locale, date, expected) in enumerate(DATE_CASES):
+        for booking in (1, 2):
+            content = b"export %d, booking %d\r\n" % (number, booking)
+            write(install.work, "OUT.TXT", content)
+            proc = s.start("cmd", args=["/c", script, windows(export), windows(archive)], cwd=install.work,
+                           env={"LC_ALL": locale, "DATE": date})
+            expect(s.wait_exit(proc, timeout=60), 0, "exit code (%s, %s)" % (locale, date))
+            name = "OUT-%s-%03d.TXT" % (expected, booking)
+            expect(read(archive, name), content, "%s (%s, %s)" % (name, locale, date))
+        shutil.rmtree(archive)
+
+
+# -- wedgelog-boeken.cmd ---------------------------------------------------------
+
+
+def wedgelog_booked(s, install):
+    """Records typed are booked and the export file is taken away; a run
+    without records books nothing; an export file nobody booked stops the
+    script before wedgelog starts."""
+    export = os.path.join(install.work, "DCdownload.txt")
+    proc = start_script(s, install, "wedgelog-boeken.cmd")
+    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+    s.focus(wid)
+    expected = wedgelog_e2e.type_pairs(s, 1, 12)
+    s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
+    s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+    run = finish(s, proc)
+    expect(run.code, BOOKED, "exit code")
+    expect_booking(install, run, [], expected, export="DCdownload.txt")
+    expect(os.path.exists(export), False, "the export file after booking")
+
+    proc = start_script(s, install, "wedgelog-boeken.cmd")
+    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+    s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+    run = finish(s, proc)
+    expect(run.code, NOTHING, "exit code, no records")
+    run.says("geen records", "niets geboekt")
+    expect(len(install.archive()), 1, "bookings after a run without records")
+
+    write(install.work, "DCdownload.txt", b"an export nobody booked\r\n")
+    run = run_script(s, install, "wedgelog-boeken.cmd")
+    expect(run.code, NOT_STARTED, "exit code, an old export")
+    run.says("niet geboekt")
+    expect(read(install.work, "DCdownload.txt"), b"an export nobody booked\r\n", "the old export")
+    expect(len(install.archive()), 1, "bookings after the old export")
+
+
+SCENARIOS = {
+    "scan_booked": scan_booked,
+    "scan_not_booked": scan_not_booked,
+    "scan_full_disk": scan_full_disk,
+    "scan_failed_erase": scan_failed_erase,
+    "wedgelog_booked": wedgelog_booked,
+    "booking_names": booking_names,
+}
+
+
+def main(argv):
+    if len(argv) != 5 or argv[1] not in SCENARIOS:
+        sys.exit(__doc__)
+    name = argv[1]
+    scan_exe, wedgelog_exe, voorbeeld = (wintest.program(p) for p in argv[2:5])
+    root = os.path.join(os.getcwd(), "e2e_voorbeeld", name)
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    install = Install(root, scan_exe, wedgelog_exe, voorbeeld)
+    with wintest.Session(root) as s:
+        SCENARIOS[name](s, install)
+    print("ok", name)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
