@@ -387,10 +387,10 @@ class Session:
         """Clicks into the window (near its top-left corner, away from the
         controls) so that it receives the keyboard, and waits until it has it."""
         self.click(wid, x, y)
-        self.wait_for(lambda: self._has_keyboard(wid), 10,
+        self.wait_for(lambda: self.has_keyboard(wid), 10,
                       "window %s to receive the keyboard" % wid)
 
-    def _has_keyboard(self, wid):
+    def has_keyboard(self, wid):
         """Without a window manager the X focus usually stays PointerRoot: the
         keys then go to the window under the pointer, in order after the click
         that activated it."""

@@ -462,6 +462,9 @@ def scenario_secondstart(session, exe, holder, workdir):
         assert len(session.find_windows(WINDOW)) <= 2, "the second start opened a window"
         time.sleep(0.05)
     assert again.returncode == 0
+    # The raise reaches the X server a moment after the second start ends:
+    # the keys go to the first window once it is the one that has them.
+    session.wait_for(lambda: session.has_keyboard(first), 10, "the first window at the front")
     session.screenshot("wedgelog_secondstart.png")
     expected = typed_into(export, 6, 10, expected)
     for p in (proc, other_proc):
