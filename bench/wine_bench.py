@@ -11,9 +11,10 @@ table, tab-separated: what, value, floor, ratio.
     wine_bench.py writes BUILD_DIR RECORDS
         write calls that reach the export file in one download (strace)
         against ceil(bytes / 1024)
-    wine_bench.py typing BUILD_DIR LINES
+    wine_bench.py typing BUILD_DIR LINES [RUNS]
         LINES lines typed at full speed into wedgelog.exe and into
-        edit_floor.exe: lines lost, and seconds from the last key until the
+        edit_floor.exe, RUNS times each in turns (default 1): the lines lost
+        in all runs, and the median seconds from the last key until the
         last record is on disk
 
 BUILD_DIR is a Windows build with bench/ (COLLECT_BENCH=ON). Work files go
@@ -172,7 +173,7 @@ def typing_run(session, exe, args, window, folder, export, lines, expected):
     return lost, seen_at - last_key
 
 
-def bench_typing(build, count):
+def bench_typing(build, count, runs):
     folder = os.path.join(build, "benchwork", "typing")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -183,14 +184,27 @@ def bench_typing(build, count):
     for i in range(count // 2):
         lines += ["%d" % (8710400000000 + i), "%d" % (1 + i % 99)]
     records = [("%-24s;%s" % (lines[i], lines[i + 1])).encode() for i in range(0, len(lines), 2)]
+    floor_lost, floor_times, wedge_lost, wedge_times = 0, [], 0, []
     with wintest.Session(os.path.join(build, "benchwork")) as session:
-        floor_lost, floor_time = typing_run(session, "edit_floor.exe", ["floor.txt"], "edit floor", folder,
-                                            os.path.join(folder, "floor.txt"), lines,
-                                            [line.encode() for line in lines])
-        wedge_lost, wedge_time = typing_run(session, "wedgelog.exe", ["DCdownload.txt"], "Uitlezen Datacollector",
-                                            folder, os.path.join(folder, "DCdownload.txt"), lines, records)
+        # In turns, so a slow spell of the machine or of Wine's input queue
+        # falls on both alike; each run starts with its file gone.
+        for _ in range(runs):
+            for name in ("floor.txt", "DCdownload.txt"):
+                if os.path.exists(os.path.join(folder, name)):
+                    os.remove(os.path.join(folder, name))
+            lost, seconds = typing_run(session, "edit_floor.exe", ["floor.txt"], "edit floor", folder,
+                                       os.path.join(folder, "floor.txt"), lines,
+                                       [line.encode() for line in lines])
+            floor_lost, floor_times = floor_lost + lost, floor_times + [seconds]
+            lost, seconds = typing_run(session, "wedgelog.exe", ["DCdownload.txt"], "Uitlezen Datacollector",
+                                       folder, os.path.join(folder, "DCdownload.txt"), lines, records)
+            wedge_lost, wedge_times = wedge_lost + lost, wedge_times + [seconds]
+    floor_time, wedge_time = statistics.median(floor_times), statistics.median(wedge_times)
+    print("typing, last key to last record (s): floor %s, wedgelog %s"
+          % (" ".join("%.2f" % t for t in floor_times), " ".join("%.2f" % t for t in wedge_times)), file=sys.stderr)
     # wedgelog writes one record per two lines: a lost record is two lines.
-    row("wedgelog, %d lines typed: lines lost" % count, 2 * wedge_lost, floor_lost, "-")
+    row("wedgelog, %d lines typed %s: lines lost" % (count, "once" if runs == 1 else "%d times" % runs),
+        2 * wedge_lost, floor_lost, "-")
     # Both times lie near the 10 ms resolution of the polling, where a ratio
     # of the two means nothing: the last column is wedgelog's time less the
     # floor's (target: within 0.1 s).
@@ -208,7 +222,7 @@ def main(argv):
     elif command == "writes":
         bench_writes(build, int(argv[3]))
     elif command == "typing":
-        bench_typing(build, int(argv[3]))
+        bench_typing(build, int(argv[3]), int(argv[4]) if len(argv) > 4 else 1)
     else:
         raise SystemExit(__doc__)
 

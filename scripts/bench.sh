@@ -23,9 +23,9 @@ export WINEDEBUG=-all
 jobs=$(nproc)
 
 if [ "$quick" = 1 ]; then
-  repeats=1; sizes=(empty example 1000); write_records=1000; typed_lines=40; min_time=0.01
+  repeats=1; sizes=(empty example 1000); write_records=1000; typed_lines=40; typing_runs=1; min_time=0.01
 else
-  repeats=9; sizes=(empty example 10000 65000); write_records=10000; typed_lines=1000; min_time=0.5
+  repeats=9; sizes=(empty example 10000 65000); write_records=10000; typed_lines=1000; typing_runs=5; min_time=0.5
 fi
 
 build() {
@@ -82,7 +82,7 @@ echo "== write calls of the export file (strace)" >&2
 bench/wine_bench.py writes build/bench/win64 "$write_records" >>"$rows" 2> >(grep -v "X connection to" >&2)
 
 echo "== wedgelog: lines typed at full speed" >&2
-bench/wine_bench.py typing build/bench/win64 "$typed_lines" >>"$rows" 2> >(grep -v "X connection to" >&2)
+bench/wine_bench.py typing build/bench/win64 "$typed_lines" "$typing_runs" >>"$rows" 2> >(grep -v "X connection to" >&2)
 
 echo "== program sizes, stripped" >&2
 for arch in win64:x86_64 win32:i686; do
