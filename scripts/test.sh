@@ -99,10 +99,9 @@ COLLECT_PROGRAM_DIR="$PWD/$signing/installed/programs" ctest --preset "$arch" -R
 echo "== shipped: $arch scan, wedgelog and example-script end-to-end tests against the programs of the $arch package"
 shipped=build/shipped-$arch
 package_programs "dist/$unsigned" "$shipped"
+COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" ctest --preset "$arch" -R '^e2e_(scan|wedgelog|voorbeeld)_'
 if [ $run32 = yes ]; then
-  COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" ctest --preset win32 -R '^e2e_(scan|wedgelog|voorbeeld)_'
   echo "== all suites passed, the 32-bit ones included"
 else
-  COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" ctest --preset win64 -R '^e2e_voorbeeld_'
   echo "== NOT RUN: the 32-bit Wine suites (this machine's kernel does not run 32-bit programs); everything else passed"
 fi
