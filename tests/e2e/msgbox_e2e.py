@@ -19,10 +19,6 @@ WARNING_TEXT = (r"Er is een aantal ingegeven groter dan 99.999 stuks. Het aantal
 STAYS_OPEN_SECONDS = 4
 
 
-def wine_path(path):
-    return "Z:" + path.replace("/", "\\")
-
-
 def read_facts(path):
     with open(path) as f:
         return dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
@@ -61,7 +57,7 @@ def expect_done(s, path):
 
 def run_with_own_window(s, demo, workdir):
     """Boxes owned by the demo's window, driven by the keyboard."""
-    p = s.start(demo, args=[wine_path(workdir)])
+    p = s.start(demo, args=[wintest.windows_path(workdir)])
     s.focus(s.wait_window("msgbox demo", timeout=60))  # the boxes follow its activation
 
     box = s.wait_window("Uitlezen DC", timeout=60)  # caption shown without its trailing spaces
@@ -87,7 +83,7 @@ def run_with_own_window(s, demo, workdir):
 def run_alone_in_desktop(s, demo, workdir):
     """No window of the program's own: the desktop owns the boxes. Inside a
     Wine virtual desktop the title bar shows; the boxes close by a click."""
-    p = s.start(demo, args=[wine_path(workdir), "/ALONE"], desktop="boxes,1024x768")
+    p = s.start(demo, args=[wintest.windows_path(workdir), "/ALONE"], desktop="boxes,1024x768")
     desktop = s.wait_window("boxes - Wine desktop", timeout=60)
     for name, caption, text in (("error", "Uitlezen DC", ERROR_TEXT),
                                 ("warning", "1-knop scanner", WARNING_TEXT)):

@@ -130,6 +130,12 @@ def program(built_path):
     return path
 
 
+def windows_path(path):
+    """The Windows name Wine gives a path of the Linux file system (its Z:
+    drive), for a program's command line."""
+    return "Z:" + path.replace("/", "\\")
+
+
 def _wine_lock_path():
     """One lock per Wine prefix: all sessions on a prefix share one wineserver,
     and with it one Windows desktop whose active and foreground window would

@@ -16,7 +16,7 @@ def main(probe):
     out = os.path.join(workdir, "typed.txt")
     with wintest.Session(workdir) as s:
         assert not s.window_exists("wintest probe"), "no probe window before the start"
-        p = s.start(probe, args=[wintest_path(out)])
+        p = s.start(probe, args=[wintest.windows_path(out)])
         wid = s.wait_window("wintest probe", timeout=60)
         s.focus(wid)
         s.type("abc 123&x")
@@ -32,11 +32,6 @@ def main(probe):
     assert code == 3, "exit code %r" % code
     assert os.path.getsize(shot) > 0
     print("ok")
-
-
-def wintest_path(path):
-    """The Unix path as Wine's Z: drive shows it."""
-    return "Z:" + path.replace("/", "\\")
 
 
 if __name__ == "__main__":

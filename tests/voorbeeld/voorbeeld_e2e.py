@@ -73,10 +73,6 @@ class Install:
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
 
-def windows(path):
-    return "Z:" + path.replace("/", "\\")
-
-
 class Run:
     """One run of a script: its exit code, the lines it printed and the
     days it ran on (two when it ran past midnight)."""
@@ -96,7 +92,7 @@ def start_script(s, install, script, args=()):
     out_path = os.path.join(install.root, "script-output.txt")
     out = open(out_path, "wb")
     try:
-        proc = s.start("cmd", args=["/c", windows(os.path.join(install.scripts, script))] + list(args),
+        proc = s.start("cmd", args=["/c", wintest.windows_path(os.path.join(install.scripts, script))] + list(args),
                        cwd=install.work, env={"SCANNER_SIM_TRACE": "trace.txt"}, stdout=out)
     finally:
         out.close()
@@ -219,7 +215,7 @@ def scan_full_disk(s, install):
 
     with scan_e2e.tiny_file_system(os.path.join(install.root, "full export")) as full:
         scan_e2e.fill(full, room=4096)
-        install.set_line("scan-boeken.cmd", "EXPORT", windows(os.path.join(full, "OUT.TXT")))
+        install.set_line("scan-boeken.cmd", "EXPORT", wintest.windows_path(os.path.join(full, "OUT.TXT")))
         write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
         write_sim(install.work, stream)
         sim = read(install.work, "scanner.sim")
@@ -237,7 +233,7 @@ def scan_full_disk(s, install):
         scan_e2e.fill(full, room=4096)
         archive = os.path.join(full, "archief")
         write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
-        run = run_script(s, install, "scan-boeken.cmd", [windows(install.work), windows(archive)])
+        run = run_script(s, install, "scan-boeken.cmd", [wintest.windows_path(install.work), wintest.windows_path(archive)])
         expect(run.code, BOOKING_FAILED, "exit code (archive on a full disk)")
         run.says("boeken mislukt", "niet gewist")
         expect(setting(install.work, "LastError"), "600", "LastError (archive on a full disk)")
@@ -302,12 +298,12 @@ def booking_names(s, install):
     numbers the bookings of a day on and never overwrites one."""
     export = os.path.join(install.work, "OUT.TXT")
     archive = os.path.join(install.work, ARCHIVE)
-    script = windows(os.path.join(install.scripts, "boek-bestand.cmd"))
+    script = wintest.windows_path(os.path.join(install.scripts, "boek-bestand.cmd"))
     for number, (locale, date, expected) in enumerate(DATE_CASES):
         for booking in (1, 2):
             content = b"export %d, booking %d\r\n" % (number, booking)
             write(install.work, "OUT.TXT", content)
-            proc = s.start("cmd", args=["/c", script, windows(export), windows(archive)], cwd=install.work,
+            proc = s.start("cmd", args=["/c", script, wintest.windows_path(export), wintest.windows_path(archive)], cwd=install.work,
                            env={"LC_ALL": locale, "DATE": date})
             expect(s.wait_exit(proc, timeout=60), 0, "exit code (%s, %s)" % (locale, date))
             name = "OUT-%s-%03d.TXT" % (expected, booking)

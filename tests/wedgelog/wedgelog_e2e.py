@@ -425,11 +425,6 @@ def scenario_oldexport(session, exe, holder, workdir):
     check_equal("export file", read(export), expected)
 
 
-def windows_path(path):
-    """The Windows name Wine gives a path of the Linux file system."""
-    return "Z:" + path.replace("/", "\\")
-
-
 def scenario_secondstart(session, exe, holder, workdir):
     del holder
     export = os.path.join(workdir, DEFAULT_EXPORT)
@@ -455,7 +450,7 @@ def scenario_secondstart(session, exe, holder, workdir):
     # The second start on the first's file, named by its full path in
     # capitals: it ends without a window of its own and brings the first to
     # the front, which then takes the keys.
-    again = session.start(exe, args=[windows_path(export).upper()], cwd=workdir)
+    again = session.start(exe, args=[wintest.windows_path(export).upper()], cwd=workdir)
     deadline = time.monotonic() + 30
     while again.poll() is None:
         assert time.monotonic() < deadline, "the second start did not end"
