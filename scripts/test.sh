@@ -18,6 +18,30 @@ jobs=$(nproc)
 # Every build of the test command treats a compiler warning as an error.
 werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
+# wine_ctest PRESET [CTEST ARGS...]: runs a suite under Wine. Wine 8 now and
+# then fails to start a Windows program at all: seen once in some hundreds of
+# starts, a page fault inside Wine's own gdi32 (its GDI handle table not made)
+# before any code of the program ran, so the test waited in vain for its
+# window. The tests that failed run once more; those that pass then are named
+# at the end of the run, with the first run's log kept beside them. A test
+# that fails twice fails the run.
+passed_on_second_run=()
+wine_ctest() {
+  local preset=$1
+  shift
+  if ctest --preset "$preset" "$@"; then
+    return 0
+  fi
+  local temporary=build/$preset/Testing/Temporary
+  local failed first_log
+  failed=$(cut -d: -f2 "$temporary/LastTestsFailed.log" | paste -sd' ')
+  first_log=$temporary/LastTest.first-run-$((${#passed_on_second_run[@]} + 1)).log
+  cp "$temporary/LastTest.log" "$first_log"
+  echo "== $preset: running once more what failed: $failed (the first run's log: $first_log)"
+  ctest --preset "$preset" --rerun-failed "$@"
+  passed_on_second_run+=("$preset: $failed (the first run's log: $first_log)")
+}
+
 echo "== shell scripts: shellcheck"
 mapfile -t scripts < <(find .ci scripts cmake bench tests -name run -o -name '*.sh' -type f | sort)
 shellcheck "${scripts[@]}"
@@ -35,7 +59,7 @@ echo "== win64 (x86_64): build, unit and end-to-end tests under Wine"
 cmake --preset win64 "$werror" >/dev/null
 cmake --build --preset win64 -j"$jobs"
 scripts/check-binaries.sh build/win64 x86_64-w64-mingw32-objdump build/win64/simscanner/scanner_probe.exe
-ctest --preset win64
+wine_ctest win64
 
 echo "== win32 (i686): build, unit and end-to-end tests under 32-bit Wine"
 cmake --preset win32 "$werror" >/dev/null
@@ -44,7 +68,7 @@ scripts/check-binaries.sh build/win32 i686-w64-mingw32-objdump build/win32/simsc
 run32=yes
 scripts/can-run-32bit.sh || run32=no
 if [ $run32 = yes ]; then
-  ctest --preset win32
+  wine_ctest win32
 fi
 
 echo "== release packages: both architectures, the 32-bit one built twice, checksums"
@@ -94,12 +118,16 @@ if osslsigncode verify -CAfile "$signing/cert.pem" -in "$signing"/unsigned/*/sca
   echo "FAIL: the unsigned scan.exe passes the signature check" >&2
   exit 1
 fi
-COLLECT_PROGRAM_DIR="$PWD/$signing/installed/programs" ctest --preset "$arch" -R '^e2e_scan_sample_session$'
+COLLECT_PROGRAM_DIR="$PWD/$signing/installed/programs" wine_ctest "$arch" -R '^e2e_scan_sample_session$'
 
 echo "== shipped: $arch scan, wedgelog and example-script end-to-end tests against the programs of the $arch package"
 shipped=build/shipped-$arch
 package_programs "dist/$unsigned" "$shipped"
-COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" ctest --preset "$arch" -R '^e2e_(scan|wedgelog|voorbeeld)_'
+COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" wine_ctest "$arch" -R '^e2e_(scan|wedgelog|voorbeeld)_'
+if [ ${#passed_on_second_run[@]} -gt 0 ]; then
+  echo "== FAILED ONCE, PASSED ON A SECOND RUN (read the first run's log):"
+  printf '   %s\n' "${passed_on_second_run[@]}"
+fi
 if [ $run32 = yes ]; then
   echo "== all suites passed, the 32-bit ones included"
 else
