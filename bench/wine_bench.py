@@ -130,7 +130,8 @@ def bench_writes(build, records):
     log = os.path.join(folder, "strace.log")
     with wintest.Session(os.path.join(build, "benchwork")) as session:
         proc = subprocess.Popen(["strace", "-f", "-qq", "-y", "-o", log,
-                                 "-e", "trace=write,pwrite64,writev,pwritev", "wine", "scan.exe"],
+                                 "-e", "trace=write,pwrite64,writev,pwritev",
+                                 wintest.wine_loader(os.path.join(folder, "scan.exe")), "scan.exe"],
                                 cwd=folder, env=session.env(), stdin=subprocess.DEVNULL)
         if proc.wait(timeout=1200) != 0:
             raise SystemExit("scan.exe under strace failed")

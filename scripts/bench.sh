@@ -48,7 +48,13 @@ trap 'rm -rf "$rows" "$work"' EXIT
 echo "== scan start to exit under Wine" >&2
 bench/wine_bench.py scan build/bench/win64 win64 "$repeats" "${sizes[@]}" >>"$rows" 2> >(grep -v "X connection to" >&2)
 if scripts/can-run-32bit.sh; then
-  bench/wine_bench.py scan build/bench/win32 win32 "$repeats" "${sizes[@]}" >>"$rows" 2> >(grep -v "X connection to" >&2)
+  # Where the kernel does not run 32-bit code itself, the i386 emulator of
+  # scripts/install-deps.sh runs it: the row says so. Its floor runs under the
+  # same emulator, so the ratio still compares the code; the times do not
+  # tell how fast a till is.
+  label=win32
+  [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && label="win32 (32-bit code emulated)"
+  bench/wine_bench.py scan build/bench/win32 "$label" "$repeats" "${sizes[@]}" >>"$rows" 2> >(grep -v "X connection to" >&2)
 else
   echo "== win32 not measured: this machine's kernel does not run 32-bit programs" >&2
 fi

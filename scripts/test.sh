@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs every test: the native unit tests (ASan + UBSan), a short run of the
 # fuzzers, the x86_64 and i686 Windows builds with their unit and end-to-end
-# tests under Wine in Xvfb, the release packages (built twice on one
-# architecture to prove they are reproducible) with their checksums, a
+# tests under Wine in Xvfb (side by side), the release packages (built twice
+# on one architecture to prove they are reproducible) with their checksums, a
 # signed package made with a throw-away certificate, and the 32-bit scan,
 # wedgelog and example-script end-to-end tests once more against the
-# programs unpacked from the 32-bit package. Where this machine cannot run
-# 32-bit code, the i686 suites are not run (the package tests take the
-# 64-bit package) and the last line says so: they are never counted as
-# passed.
+# programs unpacked from the 32-bit package. Where this machine runs no
+# 32-bit x86 code, install-deps.sh sets up an i386 emulator for 32-bit Wine
+# (docs/32bit.md). Only where even that fails are the i686 suites not run
+# (the package tests then take the 64-bit package), and the last line says
+# so: they are never counted as passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,9 +24,11 @@ werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 # starts, a page fault inside Wine's own gdi32 (its GDI handle table not made)
 # before any code of the program ran, so the test waited in vain for its
 # window. The tests that failed run once more; those that pass then are named
-# at the end of the run, with the first run's log kept beside them. A test
-# that fails twice fails the run.
-passed_on_second_run=()
+# at the end of the run (in $retried), with the first run's log kept beside
+# them. A test that fails twice fails the run.
+retried=build/passed-on-second-run.txt
+mkdir -p build
+: >"$retried"
 wine_ctest() {
   local preset=$1
   shift
@@ -35,11 +38,11 @@ wine_ctest() {
   local temporary=build/$preset/Testing/Temporary
   local failed first_log
   failed=$(cut -d: -f2 "$temporary/LastTestsFailed.log" | paste -sd' ')
-  first_log=$temporary/LastTest.first-run-$((${#passed_on_second_run[@]} + 1)).log
+  first_log=$temporary/LastTest.first-run-$(date +%s%N).log
   cp "$temporary/LastTest.log" "$first_log"
   echo "== $preset: running once more what failed: $failed (the first run's log: $first_log)"
-  ctest --preset "$preset" --rerun-failed "$@"
-  passed_on_second_run+=("$preset: $failed (the first run's log: $first_log)")
+  ctest --preset "$preset" --rerun-failed "$@" || return 1
+  echo "$preset: $failed (the first run's log: $first_log)" >>"$retried"
 }
 
 echo "== shell scripts: shellcheck"
@@ -55,20 +58,48 @@ ctest --preset native -j"$jobs"
 echo "== fuzzers: command line, INI engine, barcode conversion (10 s each)"
 scripts/fuzz.sh 10
 
-echo "== win64 (x86_64): build, unit and end-to-end tests under Wine"
+run32=yes
+scripts/can-run-32bit.sh || run32=no
+
+echo "== win64 (x86_64) and win32 (i686): builds"
 cmake --preset win64 "$werror" >/dev/null
 cmake --build --preset win64 -j"$jobs"
 scripts/check-binaries.sh build/win64 x86_64-w64-mingw32-objdump build/win64/simscanner/scanner_probe.exe
-wine_ctest win64
-
-echo "== win32 (i686): build, unit and end-to-end tests under 32-bit Wine"
 cmake --preset win32 "$werror" >/dev/null
 cmake --build --preset win32 -j"$jobs"
 scripts/check-binaries.sh build/win32 i686-w64-mingw32-objdump build/win32/simscanner/scanner_probe.exe
-run32=yes
-scripts/can-run-32bit.sh || run32=no
+
 if [ $run32 = yes ]; then
-  wine_ctest win32
+  # The two suites run side by side: each runs its programs one at a time
+  # and spends much of its time waiting for windows, files and process ends,
+  # so together they take little longer than the slower one alone. Each has
+  # its own Wine prefix (a copy of the one install-deps.sh made), and with it
+  # its own wineserver and desktop. The win32 suite's output follows when both
+  # are done.
+  prefix=${WINEPREFIX:-$HOME/.wine}
+  prefix32=$prefix-win32-suite
+  if [ ! -f "$prefix32/drive_c/windows/syswow64/kernel32.dll" ] || [ "$prefix/system.reg" -nt "$prefix32/system.reg" ]; then
+    wineserver -w
+    rm -rf "$prefix32"
+    cp -a "$prefix" "$prefix32"
+  fi
+  echo "== win64 and win32 (i686, 32-bit Wine): unit and end-to-end tests under Wine, side by side"
+  log32=build/win32-suite.log
+  (WINEPREFIX=$prefix32 wine_ctest win32 >"$log32" 2>&1) &
+  suite32=$!
+  status64=0
+  wine_ctest win64 || status64=$?
+  status32=0
+  wait $suite32 || status32=$?
+  echo "== win32 (i686): the suite's output"
+  cat "$log32"
+  if [ $status64 -ne 0 ] || [ $status32 -ne 0 ]; then
+    echo "FAIL: the win64 suite ended with $status64, the win32 suite with $status32" >&2
+    exit 1
+  fi
+else
+  echo "== win64 (x86_64): unit and end-to-end tests under Wine"
+  wine_ctest win64
 fi
 
 echo "== release packages: both architectures, the 32-bit one built twice, checksums"
@@ -124,12 +155,12 @@ echo "== shipped: $arch scan, wedgelog and example-script end-to-end tests again
 shipped=build/shipped-$arch
 package_programs "dist/$unsigned" "$shipped"
 COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" wine_ctest "$arch" -R '^e2e_(scan|wedgelog|voorbeeld)_'
-if [ ${#passed_on_second_run[@]} -gt 0 ]; then
+if [ -s "$retried" ]; then
   echo "== FAILED ONCE, PASSED ON A SECOND RUN (read the first run's log):"
-  printf '   %s\n' "${passed_on_second_run[@]}"
+  sed 's/^/   /' "$retried"
 fi
 if [ $run32 = yes ]; then
   echo "== all suites passed, the 32-bit ones included"
 else
-  echo "== NOT RUN: the 32-bit Wine suites (this machine's kernel does not run 32-bit programs); everything else passed"
+  echo "== NOT RUN: the 32-bit Wine suites (this machine runs no 32-bit x86 code and the i386 emulator could not be set up: see scripts/install-deps.sh's output above); everything else passed"
 fi

@@ -25,7 +25,7 @@ DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 
 
 def wine_reg(session, *args):
-    return subprocess.run(["wine", "reg"] + list(args), env=session.env(), capture_output=True, text=True,
+    return subprocess.run([wintest.wine_loader("reg"), "reg"] + list(args), env=session.env(), capture_output=True, text=True,
                           timeout=60)
 
 

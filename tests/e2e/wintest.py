@@ -30,6 +30,7 @@ import hashlib
 import os
 import re
 import signal
+import struct
 import subprocess
 import sys
 import time
@@ -108,13 +109,87 @@ def _read_proc(pid, name):
         return b""
 
 
-def _is_user_program(cmdline):
-    """True for a Windows program outside the Wine system folders, judged by
-    the command line Wine gives its processes ("C:\\dir\\prog.exe args")."""
+# Linux keeps only this many bytes of a process's name (/proc/PID/comm).
+_COMM_LENGTH = 15
+
+
+def _wine_prefix():
+    return os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine")
+
+
+def _is_emulated(cmdline):
+    """True for a process that runs under the i386 CPU emulator (32-bit
+    Wine on a machine whose kernel does not run 32-bit code): its command
+    line is the emulator's, "<qemu interpreter>\0/usr/lib/wine/wine\0...",
+    since Wine rewrites its command line inside the emulated memory only."""
+    argv0 = cmdline.split(b"\0")[0]
+    return b"qemu" in os.path.basename(argv0)
+
+
+def _user_program_name(pid):
+    """The program file name (lower case, e.g. b"scan.exe") of the Windows
+    program that process pid runs, when it is one outside the Wine system
+    folders; else None.
+
+    A native Wine process shows the program's Windows path as its command
+    line ("C:\\dir\\prog.exe args"). An emulated one shows the
+    emulator's, but Linux still has the program's name as the process's
+    name (cut at 15 bytes); it is a system program when the prefix's
+    32-bit system folder holds a file of that name."""
+    cmdline = _read_proc(pid, "cmdline")
+    if _is_emulated(cmdline):
+        name = _read_proc(pid, "comm").strip().lower()
+        if not name.endswith(b".exe") and len(name) < _COMM_LENGTH:
+            return None
+        syswow64 = os.path.join(_wine_prefix(), "drive_c", "windows", "syswow64")
+        try:
+            system_names = {n.lower().encode() for n in os.listdir(syswow64)}
+        except OSError:
+            system_names = set()
+        if any(n[:_COMM_LENGTH] == name for n in system_names):
+            return None
+        return name
     argv0 = cmdline.split(b"\0")[0].lower()
-    if not argv0.endswith(b".exe") or b"\\" not in argv0:
+    if not argv0.endswith(b".exe") or b"\\" not in argv0 or b"\\windows\\" in argv0:
+        return None
+    return argv0.rsplit(b"\\", 1)[-1]
+
+
+def _same_program(found, name):
+    """True when the program name found for a process (cut at 15 bytes for
+    an emulated one) is `name`, letter case ignored."""
+    wanted = name.lower().encode()
+    return found == wanted or (len(found) == _COMM_LENGTH and wanted[:_COMM_LENGTH] == found)
+
+
+def _is_pe32_plus(path):
+    """True when path is a 64-bit Windows program (PE32+, x86_64)."""
+    try:
+        with open(path, "rb") as f:
+            header = f.read(4096)
+        offset = struct.unpack_from("<I", header, 0x3C)[0]
+        return struct.unpack_from("<H", header, offset + 4)[0] == 0x8664
+    except (OSError, struct.error):
         return False
-    return b"\\windows\\" not in argv0
+
+
+_WINE64 = "/usr/lib/wine/wine64"
+
+
+def wine_loader(exe):
+    """The Wine command that starts exe: $WINE when set; else wine64 itself
+    for a 64-bit program and for Wine's own programs (cmd, explorer, reg,
+    wineboot: 64-bit in our prefix), and `wine` for a 32-bit program.
+    Debian's `wine` starts the 32-bit loader first whenever wine32 is
+    installed, which then hands a 64-bit program over to wine64: about half
+    a second more per start where the 32-bit side is emulated."""
+    if os.environ.get("WINE"):
+        return os.environ["WINE"]
+    if not os.path.exists(_WINE64):
+        return "wine"
+    if os.sep in exe and os.path.isfile(exe) and not _is_pe32_plus(exe):
+        return "wine"
+    return _WINE64
 
 
 def program(built_path):
@@ -140,7 +215,7 @@ def _wine_lock_path():
     """One lock per Wine prefix: all sessions on a prefix share one wineserver,
     and with it one Windows desktop whose active and foreground window would
     jump between the programs of sessions that ran at the same time."""
-    prefix = os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine")
+    prefix = _wine_prefix()
     digest = hashlib.sha1(os.path.realpath(prefix).encode()).hexdigest()[:12]
     key = "%d-%s" % (os.getuid(), digest)
     return os.environ.get("WINTEST_LOCK") or "/tmp/wintest-%s.lock" % key
@@ -281,11 +356,10 @@ class Session:
             if not entry.isdigit() or int(entry) == os.getpid():
                 continue
             pid = int(entry)
-            cmdline = _read_proc(pid, "cmdline")
-            if marker not in _read_proc(pid, "environ").split(b"\0") or not _is_user_program(cmdline):
+            if marker not in _read_proc(pid, "environ").split(b"\0"):
                 continue
-            argv0 = cmdline.split(b"\0")[0].lower()
-            if name is None or argv0.rsplit(b"\\", 1)[-1] == name.lower().encode():
+            found = _user_program_name(pid)
+            if found is not None and (name is None or _same_program(found, name)):
                 pids.append(pid)
         return pids
 
@@ -311,12 +385,11 @@ class Session:
         return env
 
     def start(self, exe, args=(), cwd=None, env=None, desktop=None, stdout=None):
-        """Starts `wine exe args` (inside `explorer /desktop=<desktop>` when
+        """Starts `exe args` under Wine (wine_loader; inside `explorer /desktop=<desktop>` when
         desktop is given, e.g. "shot,1024x768"); returns the Popen. Output
         goes to the test's own stdout and stderr, or its stdout to the open
         file `stdout`."""
-        wine = os.environ.get("WINE", "wine")
-        cmd = [wine]
+        cmd = [wine_loader("explorer" if desktop else exe)]
         if desktop:
             cmd += ["explorer", "/desktop=%s" % desktop]
         cmd += [exe] + [str(a) for a in args]
