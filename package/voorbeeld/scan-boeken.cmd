@@ -148,7 +148,7 @@ echo scan-boeken: de scanner kon niet worden uitgelezen (LastError %LASTERROR%):
 exit /b 2
 
 :niet_gestart
-for %%E in ("%EXPORT%") do echo scan-boeken: scan.exe is niet op gang gekomen, want %%~fE is er niet: LastError %LASTERROR% is van een eerdere run. Niets geboekt, scanner niet gewist; lees opnieuw.
+for %%E in ("%EXPORT%") do echo scan-boeken: scan.exe is niet op gang gekomen (%%~fE is er niet), dus LastError %LASTERROR% is van een eerdere run: niets geboekt, scanner niet gewist; lees opnieuw.
 exit /b 2
 
 :boeken_mislukt
