@@ -441,6 +441,72 @@ def wedgelog_booked(s, install):
     expect(len(install.archive()), 1, "bookings after the old export")
 
 
+# -- folder names ----------------------------------------------------------------
+
+# Working folders whose names hold what cmd reads as commands or expands:
+# each script must book, and print every path whole, in all of them.
+FOLDER_NAMES = [
+    "kassa & co",                   # & ends a command: the rest would run as one
+    "100% kassa %PATH%",            # % expands a variable (Wine's cmd expands a value's % again)
+    "kassa!1!",                     # ! expands a variable where delayed expansion is on
+    "a^b ^^c",                      # ^ escapes; call doubles it
+    "(kassa) 2",                    # brackets end a block
+    "caf\u00e9",                     # a letter outside ASCII
+    "kassa 1 & 2 %x% !y! ^z (c) \u00e9",
+]
+
+
+def booked_path(install, run, export):
+    """The full Windows path of the booking the run made, which its line
+    must name whole."""
+    added = install.archive()
+    assert len(added) == 1 and added[0].startswith(os.path.splitext(export)[0] + "-"), "bookings: %r" % added
+    run.says("geboekt in " + wintest.windows_path(os.path.join(install.work, ARCHIVE, added[0])) + ".")
+    return added[0]
+
+
+def folder_names(s, install):
+    """Both scripts in working folders with & % ! ^ ( ) and a non-ASCII
+    letter in their names: scan-boeken.cmd books and erases,
+    wedgelog-boeken.cmd books, and each line they print names the booking,
+    the working folder or the export whole."""
+    for name in FOLDER_NAMES:
+        install.use_work(name)
+        work = wintest.windows_path(install.work)
+        write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+        write_sim(install.work, ["ART1", "AA2"])
+        run = run_script(s, install, "scan-boeken.cmd")
+        expect(run.code, BOOKED, "exit code of scan-boeken (%s)" % name)
+        booking = booked_path(install, run, "DOWNLOAD.TXT")
+        expect(read(os.path.join(install.work, ARCHIVE), booking), b"ART1" + b" " * 20 + b"2\r\n", "booking (%s)" % name)
+        run.says("de scanner is gewist")
+        assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "not erased (%s)" % name
+        expect(read(install.work, NOG_WISSEN), None, "%s (%s)" % (NOG_WISSEN, name))
+
+        os.remove(os.path.join(install.work, "scan.ini"))
+        run = run_script(s, install, "scan-boeken.cmd")
+        expect(run.code, NOT_STARTED, "exit code of scan-boeken without scan.ini (%s)" % name)
+        run.says("geen scan.ini in de werkmap " + work + ":")
+
+        shutil.rmtree(os.path.join(install.work, ARCHIVE))
+        proc = start_script(s, install, "wedgelog-boeken.cmd")
+        wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+        s.focus(wid)
+        expected = wedgelog_e2e.type_pairs(s, 1, 2)
+        s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
+        s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+        run = finish(s, proc)
+        expect(run.code, BOOKED, "exit code of wedgelog-boeken (%s)" % name)
+        booking = booked_path(install, run, "DCdownload.txt")
+        expect(read(os.path.join(install.work, ARCHIVE), booking), expected, "booking (%s)" % name)
+        expect(read(install.work, "DCdownload.txt"), None, "the export after booking (%s)" % name)
+
+        write(install.work, "DCdownload.txt", b"an export nobody booked\r\n")
+        run = run_script(s, install, "wedgelog-boeken.cmd")
+        expect(run.code, NOT_STARTED, "exit code of wedgelog-boeken, an old export (%s)" % name)
+        run.says(work + "\\DCdownload.txt staat er nog")
+
+
 SCENARIOS = {
     "scan_booked": scan_booked,
     "scan_not_booked": scan_not_booked,
@@ -450,6 +516,7 @@ SCENARIOS = {
     "scan_old_export_held": scan_old_export_held,
     "wedgelog_booked": wedgelog_booked,
     "booking_names": booking_names,
+    "folder_names": folder_names,
 }
 
 
