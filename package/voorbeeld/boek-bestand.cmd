@@ -10,9 +10,17 @@ rem archief\DOWNLOAD-20261212-001.TXT: het jaar, de maand en de dag van
 rem vandaag en een volgnummer, zodat een eerdere boeking nooit wordt
 rem overschreven. De archiefmap wordt gemaakt als hij er nog niet is.
 rem
-rem Uitkomst: BOEKING is het volledige pad van de kopie. ERRORLEVEL 0:
-rem geboekt. ERRORLEVEL 1: niet geboekt (archiefmap niet te maken, schijf
-rem vol, geen schrijfrechten); er blijft dan geen halve kopie achter.
+rem Beide namen mogen gelden vanaf de huidige map. Geef ze zo als de map
+rem bijzondere tekens in zijn naam kan hebben: call leest zijn parameters
+rem een tweede keer, en een % of ^ in een pad komt er dan anders uit. De
+rem voorbeeldscripts werken daarom in de werkmap en geven DOWNLOAD.TXT en
+rem archief mee.
+rem
+rem Uitkomst: BOEKING is de naam van de kopie (de archiefmap zoals die is
+rem meegegeven, met de naam van de kopie erachter; het volledige pad geeft
+rem for %%B in ("%BOEKING%") do ... %%~fB). ERRORLEVEL 0: geboekt.
+rem ERRORLEVEL 1: niet geboekt (archiefmap niet te maken, schijf vol, geen
+rem schrijfrechten); er blijft dan geen halve kopie achter.
 rem
 rem Geen setlocal: dit script zet BOEKING (en hulpvariabelen die met BOEK_
 rem beginnen) in de omgeving van het script dat het aanroept.
@@ -20,10 +28,10 @@ rem
 rem Alleen opdrachten van cmd zelf en reg.exe; geen PowerShell.
 
 set "BOEKING="
-set "BOEK_BRON=%~f1"
+set "BOEK_BRON=%~1"
 set "BOEK_NAAM=%~n1"
 set "BOEK_EXT=%~x1"
-set "BOEK_ARCHIEF=%~f2"
+set "BOEK_ARCHIEF=%~2"
 if not exist "%BOEK_BRON%" exit /b 1
 if not exist "%BOEK_ARCHIEF%\" mkdir "%BOEK_ARCHIEF%" >nul 2>&1
 if not exist "%BOEK_ARCHIEF%\" exit /b 1

@@ -3,13 +3,21 @@ rem scan-boeken.cmd - voorbeeld van de kant van uw toepassing voor scan.exe:
 rem de scanner uitlezen, de download boeken en pas dan de scanner wissen.
 rem
 rem Het volgt het protocol uit LEESMIJ.txt (hoofdstuk 3):
-rem   1. start scan.exe in de werkmap en wacht tot het klaar is;
-rem   2. lees LastError in [Scanner] van scan.ini;
-rem   3. groter dan 0: boek het exportbestand (een kopie met de datum in de
-rem      archiefmap, zie boek-bestand.cmd); 0 of negatief: boek niets en
-rem      wis niets;
-rem   4. pas na de boeking: start scan.exe /DELETE en wacht;
-rem   5. lees LastError opnieuw: alleen 0 betekent dat de scanner gewist is.
+rem   1. haal het exportbestand van de vorige keer weg; lukt dat niet, stop;
+rem   2. start scan.exe in de werkmap en wacht tot het klaar is;
+rem   3. lees LastError in [Scanner] van scan.ini;
+rem   4. groter dan 0 EN het exportbestand bestaat: boek het (een kopie met
+rem      de datum in de archiefmap, zie boek-bestand.cmd); anders: boek
+rem      niets en wis niets;
+rem   5. pas na de boeking: start scan.exe /DELETE en wacht;
+rem   6. lees LastError opnieuw: alleen 0 betekent dat de scanner gewist is.
+rem Stap 1 is er voor een scan.exe die nooit op gang kwam (meteen
+rem afgebroken, of Windows kon hem niet starten): die schreef niets, dus in
+rem scan.ini staat nog de LastError van een eerdere run. scan maakt het
+rem exportbestand pas nadat het LastError op -100 heeft gezet; is er na de
+rem run geen exportbestand, dan is LastError dus niet van deze run. Het
+rem weghalen kost niets: wat nog niet geboekt was, staat nog in de scanner,
+rem want die is dan niet gewist.
 rem
 rem Gebruik:
 rem   scan-boeken.cmd [werkmap [archiefmap]]
@@ -23,22 +31,35 @@ rem Afsluitcode (ERRORLEVEL) voor uw toepassing; elke uitkomst staat ook in
 rem een regel op het scherm (stdout):
 rem   0  geboekt en de scanner is gewist (met /WIS: gewist)
 rem   1  niets te boeken: geen barcodes (LastError 0); niets gewist
-rem   2  download niet gelukt of niet compleet (LastError negatief, of geen
-rem      getal): niets geboekt, niets gewist
+rem   2  download niet gelukt, niet compleet of niet op gang gekomen
+rem      (LastError negatief of geen getal, of geen exportbestand): niets
+rem      geboekt, niets gewist
 rem   3  geboekt, maar de scanner is NIET gewist. Het bestand NOG-WISSEN.txt
 rem      in de werkmap onthoudt dat: tot scan-boeken.cmd /WIS de scanner
 rem      gewist heeft, leest dit script niet opnieuw uit (de scans zouden
 rem      anders twee keer geboekt worden)
 rem   4  boeken mislukt (archief niet te schrijven, schijf vol): niets gewist
 rem   5  niet begonnen: scan.exe of scan.ini ontbreekt, een boeking wacht
-rem      nog op het wissen (zie 3), of /WIS terwijl er niets op wacht
+rem      nog op het wissen (zie 3), /WIS terwijl er niets op wacht, of het
+rem      oude exportbestand kon niet worden weggehaald (een ander programma
+rem      houdt het vast)
 rem
 rem Een ding ziet dit script niet: als scan LastError niet in scan.ini kan
 rem zetten (bestand alleen-lezen of vastgehouden door een ander programma),
 rem staat er een waarde van een eerdere run. scan meldt dat altijd in een
 rem venster ("LastError kon niet in het instellingen bestand worden gezet");
-rem houd scan.ini daarom schrijfbaar. Na een gewone ronde van dit script
-rem staat er 0 (gewist), dus dan boekt een oude waarde niets.
+rem houd scan.ini daarom schrijfbaar. scan maakt dan wel een exportbestand,
+rem dus stap 1 helpt hier niet. Na een ronde die wiste staat er 0, dus dan
+rem boekt een oude waarde niets; na een ronde waarin het boeken mislukte
+rem staat er een positief getal, en dan boekt dit script het nieuwe
+rem exportbestand terwijl scan in een venster zegt het eerst te controleren.
+rem
+rem Mappen met bijzondere tekens in hun naam (& % ! ^ ( ) en spaties): het
+rem script werkt in de werkmap zelf (pushd) met namen ten opzichte van die
+rem map, en toont een pad alleen via een for-variabele (%%~fW), die cmd pas
+rem invult nadat het de regel gelezen heeft. Een pad in %VARIABELE% op een
+rem echo-regel zou bij een & worden afgebroken, en call leest % en ^ in
+rem zijn parameters nog een keer.
 rem
 rem Alleen opdrachten van cmd zelf; geen PowerShell.
 setlocal EnableExtensions DisableDelayedExpansion
@@ -56,46 +77,55 @@ set "MODUS=wissen"
 shift
 :parameters
 set "WERKMAP=%~1"
-if not defined WERKMAP set "WERKMAP=%CD%"
-for %%D in ("%WERKMAP%") do set "WERKMAP=%%~fD"
+if not defined WERKMAP set "WERKMAP=."
 set "ARCHIEF=%~2"
-if not defined ARCHIEF set "ARCHIEF=%WERKMAP%\archief"
-for %%D in ("%ARCHIEF%") do set "ARCHIEF=%%~fD"
+rem Een opgegeven archiefmap geldt vanaf de huidige map; de standaard
+rem archiefmap vanaf de werkmap, waar het script hieronder heen gaat.
+if defined ARCHIEF for %%D in ("%ARCHIEF%") do set "ARCHIEF=%%~fD"
+if not defined ARCHIEF set "ARCHIEF=archief"
 for %%F in ("%SCAN_EXE%") do set "SCAN_EXE=%%~fF"
-set "NOG_WISSEN=%WERKMAP%\NOG-WISSEN.txt"
+set "NOG_WISSEN=NOG-WISSEN.txt"
 
 if not exist "%SCAN_EXE%" goto geen_scan
 if not exist "%WERKMAP%\scan.ini" goto geen_ini
+rem Vanaf hier is de werkmap de huidige map (setlocal zet de vorige terug
+rem als het script eindigt).
+pushd "%WERKMAP%"
 if "%MODUS%"=="wissen" goto wissen
 if exist "%NOG_WISSEN%" goto wacht_op_wissen
 
-rem ---- 1. uitlezen: start scan.exe in de werkmap en wacht tot het klaar is
-start "" /wait /d "%WERKMAP%" "%SCAN_EXE%" "%EXPORT%"
+rem ---- 1. het exportbestand van de vorige keer weghalen
+if exist "%EXPORT%" del /f /q "%EXPORT%" >nul 2>&1
+rem del meldt een bestand dat vastgehouden wordt niet met ERRORLEVEL.
+if exist "%EXPORT%" goto oud_export
 
-rem ---- 2. LastError lezen
+rem ---- 2. uitlezen: start scan.exe in de werkmap en wacht tot het klaar is
+start "" /wait "%SCAN_EXE%" "%EXPORT%"
+
+rem ---- 3. LastError lezen
 call :lees_lasterror
 if "%SOORT%"=="nul" goto niets_gelezen
 if "%SOORT%"=="onleesbaar" goto onleesbaar
 if "%LASTERROR%"=="-100" goto niet_compleet
 if "%SOORT%"=="negatief" goto leesfout
+rem Positief, maar geen exportbestand: deze scan.exe schreef niets, dus
+rem LastError is van een eerdere run.
+if not exist "%EXPORT%" goto niet_gestart
 
-rem ---- 3. positief: het exportbestand is compleet; boek het
+rem ---- 4. positief en het exportbestand bestaat: het is compleet; boek het
 set "GELEZEN=%LASTERROR%"
-pushd "%WERKMAP%"
-for %%F in ("%EXPORT%") do set "EXPORTPAD=%%~fF"
-popd
-call "%~dp0boek-bestand.cmd" "%EXPORTPAD%" "%ARCHIEF%"
+call "%~dp0boek-bestand.cmd" "%EXPORT%" "%ARCHIEF%"
 if errorlevel 1 goto boeken_mislukt
 rem Onthoud dat er geboekt is en nog gewist moet worden, voordat het wissen
 rem begint: ook als dit script nu wordt afgebroken, leest de volgende keer
 rem niemand dezelfde scans nog eens uit.
-> "%NOG_WISSEN%" echo Geboekt in %BOEKING%; de scanner is nog niet gewist. Start scan-boeken.cmd /WIS.
-echo scan-boeken: %GELEZEN% barcodes geboekt in %BOEKING%.
+for %%B in ("%BOEKING%") do > "%NOG_WISSEN%" echo Geboekt in %%~fB; de scanner is nog niet gewist. Start scan-boeken.cmd /WIS.
+for %%B in ("%BOEKING%") do echo scan-boeken: %GELEZEN% barcodes geboekt in %%~fB.
 
-rem ---- 4. pas nu wissen, en 5. controleren dat LastError 0 is
+rem ---- 5. pas nu wissen, en 6. controleren dat LastError 0 is
 :wissen
 if not exist "%NOG_WISSEN%" goto niets_te_wissen
-start "" /wait /d "%WERKMAP%" "%SCAN_EXE%" /DELETE
+start "" /wait "%SCAN_EXE%" /DELETE
 call :lees_lasterror
 if not "%SOORT%"=="nul" goto wissen_mislukt
 del /f /q "%NOG_WISSEN%" >nul 2>&1
@@ -109,7 +139,7 @@ echo scan-boeken: geen barcodes gelezen (LastError 0): niets geboekt, niets gewi
 exit /b 1
 
 :onleesbaar
-echo scan-boeken: LastError in %WERKMAP%\scan.ini ontbreekt of is geen getal: niets geboekt, scanner niet gewist.
+for %%I in (scan.ini) do echo scan-boeken: LastError in %%~fI ontbreekt of is geen getal: niets geboekt, scanner niet gewist.
 exit /b 2
 
 :niet_compleet
@@ -120,8 +150,12 @@ exit /b 2
 echo scan-boeken: de scanner kon niet worden uitgelezen (LastError %LASTERROR%): niets geboekt, scanner niet gewist.
 exit /b 2
 
+:niet_gestart
+for %%E in ("%EXPORT%") do echo scan-boeken: scan.exe is niet op gang gekomen (%%~fE is er niet), dus LastError %LASTERROR% is van een eerdere run: niets geboekt, scanner niet gewist; lees opnieuw.
+exit /b 2
+
 :boeken_mislukt
-echo scan-boeken: boeken mislukt, %EXPORTPAD% kon niet in %ARCHIEF% worden gekopieerd: scanner niet gewist.
+for %%E in ("%EXPORT%") do for %%A in ("%ARCHIEF%") do echo scan-boeken: boeken mislukt, %%~fE kon niet in %%~fA worden gekopieerd: scanner niet gewist.
 exit /b 4
 
 :wissen_mislukt
@@ -130,19 +164,23 @@ echo scan-boeken: de scanner is NIET gewist (LastError %LASTERROR%); de download
 exit /b 3
 
 :geen_scan
-echo scan-boeken: scan.exe niet gevonden: %SCAN_EXE%
+for %%F in ("%SCAN_EXE%") do echo scan-boeken: scan.exe niet gevonden: %%~fF
 exit /b 5
 
 :geen_ini
-echo scan-boeken: geen scan.ini in de werkmap %WERKMAP%: niets gedaan.
+for %%D in ("%WERKMAP%") do echo scan-boeken: geen scan.ini in de werkmap %%~fD: niets gedaan.
 exit /b 5
 
 :wacht_op_wissen
-echo scan-boeken: een eerdere boeking wacht nog op het wissen van de scanner (%NOG_WISSEN%): start eerst scan-boeken.cmd /WIS.
+for %%N in ("%NOG_WISSEN%") do echo scan-boeken: een eerdere boeking wacht nog op het wissen van de scanner (%%~fN): start eerst scan-boeken.cmd /WIS.
 exit /b 5
 
 :niets_te_wissen
 echo scan-boeken: er wacht geen boeking op het wissen: /WIS wist niets.
+exit /b 5
+
+:oud_export
+for %%E in ("%EXPORT%") do echo scan-boeken: het exportbestand van de vorige keer, %%~fE, kon niet worden weggehaald (een ander programma houdt het vast?): scan.exe niet gestart, niets geboekt, niets gewist.
 exit /b 5
 
 
@@ -154,7 +192,7 @@ rem (ontbreekt, of is geen geheel getal zoals scan het schrijft).
 set "LASTERROR="
 set "LE_SECTIE="
 set "LE_GEVONDEN="
-for /f "usebackq tokens=1,* delims==" %%a in ("%WERKMAP%\scan.ini") do (
+for /f "usebackq tokens=1,* delims==" %%a in ("scan.ini") do (
   set "LE_SLEUTEL=%%a"
   set "LE_WAARDE=%%b"
   call :lees_regel

@@ -27,10 +27,13 @@ rem      ander programma houdt het vast): haal het weg voordat dit script
 rem      weer start
 rem   4  boeken mislukt (archief niet te schrijven, schijf vol); het
 rem      exportbestand blijft staan
-rem   5  niet begonnen: wedgelog.exe ontbreekt, of er staat nog een
+rem   5  niet begonnen: wedgelog.exe of de werkmap ontbreekt, of er staat nog een
 rem      exportbestand dat niet geboekt is
 rem Records die wedgelog bij het sluiten niet kon opslaan, meldt het zelf in
 rem een venster ("Aantal niet opgeslagen regels"): lees die opnieuw uit.
+rem
+rem Mappen met bijzondere tekens in hun naam (& % ! ^ ( ) en spaties): zie
+rem scan-boeken.cmd; dit script werkt net zo in de werkmap zelf.
 rem
 rem Alleen opdrachten van cmd zelf; geen PowerShell.
 setlocal EnableExtensions DisableDelayedExpansion
@@ -43,53 +46,59 @@ set "EXPORT=DCdownload.txt"
 rem --------------------------------------------------------------------------
 
 set "WERKMAP=%~1"
-if not defined WERKMAP set "WERKMAP=%CD%"
-for %%D in ("%WERKMAP%") do set "WERKMAP=%%~fD"
+if not defined WERKMAP set "WERKMAP=."
 set "ARCHIEF=%~2"
-if not defined ARCHIEF set "ARCHIEF=%WERKMAP%\archief"
-for %%D in ("%ARCHIEF%") do set "ARCHIEF=%%~fD"
+rem Een opgegeven archiefmap geldt vanaf de huidige map; de standaard
+rem archiefmap vanaf de werkmap, waar het script hieronder heen gaat.
+if defined ARCHIEF for %%D in ("%ARCHIEF%") do set "ARCHIEF=%%~fD"
+if not defined ARCHIEF set "ARCHIEF=archief"
 for %%F in ("%WEDGELOG_EXE%") do set "WEDGELOG_EXE=%%~fF"
-pushd "%WERKMAP%"
-for %%F in ("%EXPORT%") do set "EXPORTPAD=%%~fF"
-popd
 
 if not exist "%WEDGELOG_EXE%" goto geen_wedgelog
-if exist "%EXPORTPAD%" goto oud_bestand
+if not exist "%WERKMAP%\" goto geen_werkmap
+rem Vanaf hier is de werkmap de huidige map (setlocal zet de vorige terug
+rem als het script eindigt).
+pushd "%WERKMAP%"
+if exist "%EXPORT%" goto oud_bestand
 
 rem ---- 1. uitlezen: wedgelog met het volledige pad van het exportbestand
-start "" /wait /d "%WERKMAP%" "%WEDGELOG_EXE%" "%EXPORTPAD%"
+for %%F in ("%EXPORT%") do start "" /wait "%WEDGELOG_EXE%" "%%~fF"
 
 rem ---- 2. records binnengekomen? Dan boeken en het bestand weghalen.
-if not exist "%EXPORTPAD%" goto niets_ontvangen
-for %%F in ("%EXPORTPAD%") do set "GROOTTE=%%~zF"
+if not exist "%EXPORT%" goto niets_ontvangen
+for %%F in ("%EXPORT%") do set "GROOTTE=%%~zF"
 if "%GROOTTE%"=="0" goto leeg_bestand
-call "%~dp0boek-bestand.cmd" "%EXPORTPAD%" "%ARCHIEF%"
+call "%~dp0boek-bestand.cmd" "%EXPORT%" "%ARCHIEF%"
 if errorlevel 1 goto boeken_mislukt
-del /f /q "%EXPORTPAD%" >nul 2>&1
+del /f /q "%EXPORT%" >nul 2>&1
 rem del meldt een bestand dat vastgehouden wordt niet met ERRORLEVEL.
-if exist "%EXPORTPAD%" goto niet_weggehaald
-echo wedgelog-boeken: geboekt in %BOEKING%.
+if exist "%EXPORT%" goto niet_weggehaald
+for %%B in ("%BOEKING%") do echo wedgelog-boeken: geboekt in %%~fB.
 exit /b 0
 
 :leeg_bestand
 rem Een leeg bestand: wedgelog kon er niets in schrijven en meldde dat zelf.
-del /f /q "%EXPORTPAD%" >nul 2>&1
+del /f /q "%EXPORT%" >nul 2>&1
 :niets_ontvangen
 echo wedgelog-boeken: geen records ontvangen: niets geboekt.
 exit /b 1
 
 :niet_weggehaald
-echo wedgelog-boeken: geboekt in %BOEKING%, maar %EXPORTPAD% kon niet worden weggehaald: haal het weg voordat dit script weer start.
+for %%B in ("%BOEKING%") do for %%E in ("%EXPORT%") do echo wedgelog-boeken: geboekt in %%~fB, maar %%~fE kon niet worden weggehaald: haal het weg voordat dit script weer start.
 exit /b 3
 
 :boeken_mislukt
-echo wedgelog-boeken: boeken mislukt, %EXPORTPAD% kon niet in %ARCHIEF% worden gekopieerd; het blijft staan.
+for %%E in ("%EXPORT%") do for %%A in ("%ARCHIEF%") do echo wedgelog-boeken: boeken mislukt, %%~fE kon niet in %%~fA worden gekopieerd; het blijft staan.
 exit /b 4
 
 :geen_wedgelog
-echo wedgelog-boeken: wedgelog.exe niet gevonden: %WEDGELOG_EXE%
+for %%F in ("%WEDGELOG_EXE%") do echo wedgelog-boeken: wedgelog.exe niet gevonden: %%~fF
+exit /b 5
+
+:geen_werkmap
+for %%D in ("%WERKMAP%") do echo wedgelog-boeken: de werkmap %%~fD bestaat niet: niets gedaan.
 exit /b 5
 
 :oud_bestand
-echo wedgelog-boeken: %EXPORTPAD% staat er nog en is niet geboekt: boek of verwijder het eerst.
+for %%E in ("%EXPORT%") do echo wedgelog-boeken: %%~fE staat er nog en is niet geboekt: boek of verwijder het eerst.
 exit /b 5

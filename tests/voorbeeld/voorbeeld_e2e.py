@@ -11,9 +11,10 @@ voorbeeld/ below them (so the scripts find the programs by their default
 path). The working folder's name holds blanks and brackets, as
 "C:\\Program Files (x86)" does.
 
-Usage: voorbeeld_e2e.py SCENARIO SCAN_EXE WEDGELOG_EXE VOORBEELD_DIR
+Usage: voorbeeld_e2e.py SCENARIO SCAN_EXE WEDGELOG_EXE VOORBEELD_DIR FILEHOLDER_EXE
 With COLLECT_PROGRAM_DIR set, the programs and voorbeeld/ come from there
-(the programs of a release package)."""
+(the programs of a release package); FILEHOLDER_EXE, another program that
+holds a file open, always comes from the build."""
 
 import os
 import shutil
@@ -44,12 +45,12 @@ class Install:
 
     def __init__(self, root, scan_exe, wedgelog_exe, voorbeeld):
         self.root = root
+        self.built = os.path.dirname(scan_exe)
         self.inst = os.path.join(root, "inst")
         self.scripts = os.path.join(self.inst, "voorbeeld")
         os.makedirs(self.scripts)
-        built = os.path.dirname(scan_exe)
         for name in ("CSP2.dll", "Csp32.dll"):
-            shutil.copy(os.path.join(built, name), self.inst)
+            shutil.copy(os.path.join(self.built, name), self.inst)
         shutil.copy(scan_exe, self.inst)
         shutil.copy(wedgelog_exe, self.inst)
         for name in os.listdir(voorbeeld):
@@ -58,6 +59,11 @@ class Install:
             # CR LF, as in the package (cmd needs it for its labels).
             write(self.scripts, name, text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"))
         self.work = os.path.join(root, WORK)
+        os.makedirs(self.work)
+
+    def use_work(self, name):
+        """Makes a new working folder `name` the one the scripts run in."""
+        self.work = os.path.join(self.root, name)
         os.makedirs(self.work)
 
     def set_line(self, script, name, value):
@@ -277,6 +283,95 @@ def scan_failed_erase(s, install):
     expect(trace(install.work), calls, "driver calls of /WIS with nothing waiting")
 
 
+def kill_at_start(s, install, proc):
+    """Kills scan.exe the moment its process exists, long before it can
+    have written anything (Wine alone takes about 0.2 s to start it)."""
+    deadline = time.monotonic() + 60
+    while not s.kill_program("scan.exe"):
+        assert time.monotonic() < deadline, "scan.exe did not start"
+        time.sleep(0.002)
+
+
+def scan_never_started(s, install):
+    """A scan.exe that never got going writes nothing, so scan.ini still
+    holds the earlier run's LastError. Here that is the 10 of a round whose
+    booking failed (the scanner was not erased); 4 scans are taken after it,
+    then the next round's scan.exe is killed the moment it exists, or cannot
+    start at all (a driver DLL missing). The script must see that the
+    export is not this run's: it books nothing and erases nothing, so the
+    next good round books all 14."""
+    first = ["OLD-%04d" % i for i in range(10)]
+    later = first + ["NEW-%04d" % i for i in range(4)]
+    write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+    write_sim(install.work, first)
+    write(install.work, ARCHIVE, b"a file where the archive folder should be\r\n")
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKING_FAILED, "exit code, the archive not writable")
+    expect(setting(install.work, "LastError"), "10", "LastError after the failed booking")
+    old_export = read(install.work, "DOWNLOAD.TXT")
+    os.remove(os.path.join(install.work, ARCHIVE))
+    write_sim(install.work, later)
+    sim = read(install.work, "scanner.sim")
+    os.remove(os.path.join(install.work, "trace.txt"))
+
+    def killed_at_start():
+        # The kill must come before scan's first write to count: one that
+        # came later leaves -100 (scan's own mark), and is tried again.
+        for attempt in range(5):
+            write_ini(install.work, Silent="1", LastError="10")
+            write(install.work, "DOWNLOAD.TXT", old_export)
+            proc = start_script(s, install, "scan-boeken.cmd")
+            kill_at_start(s, install, proc)
+            run = finish(s, proc)
+            if setting(install.work, "LastError") != "-100":
+                return run
+            print("attempt %d: scan.exe had already written LastError" % attempt)
+        raise AssertionError("scan.exe was never killed before its first write")
+
+    def cannot_start():
+        write_ini(install.work, Silent="1", LastError="10")
+        write(install.work, "DOWNLOAD.TXT", old_export)
+        os.remove(os.path.join(install.inst, "CSP2.dll"))
+        try:
+            return run_script(s, install, "scan-boeken.cmd")
+        finally:
+            shutil.copy(os.path.join(install.built, "CSP2.dll"), install.inst)
+
+    for name, round_ in (("killed at its start", killed_at_start), ("cannot start", cannot_start)):
+        run = round_()
+        expect(run.code, FAILED, "exit code (%s)" % name)
+        run.says("LastError 10", "eerdere run", "niets geboekt", "niet gewist")
+        expect(setting(install.work, "LastError"), "10", "LastError (%s)" % name)
+        expect(install.archive(), [], "archive (%s)" % name)
+        scanner_holds(install, sim)
+        expect(erase_calls(install), [], "erase calls (%s)" % name)
+        expect(read(install.work, "DOWNLOAD.TXT"), None, "the earlier export (%s)" % name)
+
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the next good round")
+    expect_booking(install, run, [], b"".join(b.encode() + b"\r\n" for b in later))
+    run.says("14 barcodes")
+
+
+def scan_old_export_held(s, install):
+    """An export that another program holds (the consuming application
+    still reading it) cannot be removed: scan.exe is not started at all,
+    since the script could not tell its result from the earlier one."""
+    write_ini(install.work, Silent="1", LastError="10")
+    write_sim(install.work, ["ART1", "AA2"])
+    write(install.work, "DOWNLOAD.TXT", b"an earlier export\r\n")
+    release = scan_e2e.hold(s, install.work, "DOWNLOAD.TXT")
+    try:
+        run = run_script(s, install, "scan-boeken.cmd")
+    finally:
+        release()
+    expect(run.code, NOT_STARTED, "exit code, the export held")
+    run.says("kon niet worden weggehaald", wintest.windows_path(os.path.join(install.work, "DOWNLOAD.TXT")))
+    expect(trace(install.work), [], "driver calls (scan must not run)")
+    expect(setting(install.work, "LastError"), "10", "LastError")
+    expect(install.archive(), [], "archive")
+
+
 # -- boek-bestand.cmd -------------------------------------------------------------
 
 # The date as cmd shows it (%date%) in the locale a till may have, and the
@@ -346,21 +441,91 @@ def wedgelog_booked(s, install):
     expect(len(install.archive()), 1, "bookings after the old export")
 
 
+# -- folder names ----------------------------------------------------------------
+
+# Working folders whose names hold what cmd reads as commands or expands:
+# each script must book, and print every path whole, in all of them.
+FOLDER_NAMES = [
+    "kassa & co",                   # & ends a command: the rest would run as one
+    "100% kassa %PATH%",            # % expands a variable (Wine's cmd expands a value's % again)
+    "kassa!1!",                     # ! expands a variable where delayed expansion is on
+    "a^b ^^c",                      # ^ escapes; call doubles it
+    "(kassa) 2",                    # brackets end a block
+    "caf\u00e9",                     # a letter outside ASCII
+    "kassa 1 & 2 %x% !y! ^z (c) \u00e9",
+]
+
+
+def booked_path(install, run, export):
+    """The full Windows path of the booking the run made, which its line
+    must name whole."""
+    added = install.archive()
+    assert len(added) == 1 and added[0].startswith(os.path.splitext(export)[0] + "-"), "bookings: %r" % added
+    run.says("geboekt in " + wintest.windows_path(os.path.join(install.work, ARCHIVE, added[0])) + ".")
+    return added[0]
+
+
+def folder_names(s, install):
+    """Both scripts in working folders with & % ! ^ ( ) and a non-ASCII
+    letter in their names: scan-boeken.cmd books and erases,
+    wedgelog-boeken.cmd books, and each line they print names the booking,
+    the working folder or the export whole."""
+    for name in FOLDER_NAMES:
+        install.use_work(name)
+        work = wintest.windows_path(install.work)
+        write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+        write_sim(install.work, ["ART1", "AA2"])
+        run = run_script(s, install, "scan-boeken.cmd")
+        expect(run.code, BOOKED, "exit code of scan-boeken (%s)" % name)
+        booking = booked_path(install, run, "DOWNLOAD.TXT")
+        expect(read(os.path.join(install.work, ARCHIVE), booking), b"ART1" + b" " * 20 + b"2\r\n", "booking (%s)" % name)
+        run.says("de scanner is gewist")
+        assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "not erased (%s)" % name
+        expect(read(install.work, NOG_WISSEN), None, "%s (%s)" % (NOG_WISSEN, name))
+
+        os.remove(os.path.join(install.work, "scan.ini"))
+        run = run_script(s, install, "scan-boeken.cmd")
+        expect(run.code, NOT_STARTED, "exit code of scan-boeken without scan.ini (%s)" % name)
+        run.says("geen scan.ini in de werkmap " + work + ":")
+
+        shutil.rmtree(os.path.join(install.work, ARCHIVE))
+        proc = start_script(s, install, "wedgelog-boeken.cmd")
+        wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+        s.focus(wid)
+        expected = wedgelog_e2e.type_pairs(s, 1, 2)
+        s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
+        s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+        run = finish(s, proc)
+        expect(run.code, BOOKED, "exit code of wedgelog-boeken (%s)" % name)
+        booking = booked_path(install, run, "DCdownload.txt")
+        expect(read(os.path.join(install.work, ARCHIVE), booking), expected, "booking (%s)" % name)
+        expect(read(install.work, "DCdownload.txt"), None, "the export after booking (%s)" % name)
+
+        write(install.work, "DCdownload.txt", b"an export nobody booked\r\n")
+        run = run_script(s, install, "wedgelog-boeken.cmd")
+        expect(run.code, NOT_STARTED, "exit code of wedgelog-boeken, an old export (%s)" % name)
+        run.says(work + "\\DCdownload.txt staat er nog")
+
+
 SCENARIOS = {
     "scan_booked": scan_booked,
     "scan_not_booked": scan_not_booked,
     "scan_full_disk": scan_full_disk,
     "scan_failed_erase": scan_failed_erase,
+    "scan_never_started": scan_never_started,
+    "scan_old_export_held": scan_old_export_held,
     "wedgelog_booked": wedgelog_booked,
     "booking_names": booking_names,
+    "folder_names": folder_names,
 }
 
 
 def main(argv):
-    if len(argv) != 5 or argv[1] not in SCENARIOS:
+    if len(argv) != 6 or argv[1] not in SCENARIOS:
         sys.exit(__doc__)
     name = argv[1]
     scan_exe, wedgelog_exe, voorbeeld = (wintest.program(p) for p in argv[2:5])
+    scan_e2e.HOLDER = argv[5]
     root = os.path.join(os.getcwd(), "e2e_voorbeeld", name)
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
