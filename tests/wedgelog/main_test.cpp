@@ -26,7 +26,6 @@ namespace wedgelog {
 namespace {
 
 constexpr const char* kExport = "DCdownload.txt";
-constexpr std::int32_t kNineOClock = 9 * 60 * 60 * 100;
 // Where the clock stands when a run starts: past what 32 bits of hundredths
 // hold (the system has run for some 500 days), so no reading may be cut.
 constexpr std::int64_t kStartTicks = std::int64_t{5} << 32;
@@ -66,8 +65,8 @@ CommandLine CommandLineWith(const std::string& parameter) {
 // program's globals and export file, the window and Main, started as the
 // window starts.
 struct WedgeRun {
-  explicit WedgeRun(OsFile& files, std::string parameter = "", std::int32_t timeOfDay = kNineOClock)
-      : clock(kStartTicks, timeOfDay),
+  explicit WedgeRun(OsFile& files, std::string parameter = "", std::int64_t startTicks = kStartTicks)
+      : clock(startTicks),
         settings(store),
         options(ReadWedgeOptions(CommandLineWith(parameter))),
         exportFile(files),
@@ -809,34 +808,24 @@ TEST(WedgelogInactivity, AcceptedTextIsMeasuredButNotTaken) {
   EXPECT_EQ(blank.main.Loc().laatste, kStartTicks);
 }
 
-// The wall clock jumps while the window waits (a hand-set clock, a time
-// sync, the end of summer time, midnight): the limits count on the system's
-// running clock, so neither limit comes sooner or later for it.
-TEST(WedgelogInactivity, WallClockStepsDoNotMoveTheLimits) {
-  struct Case {
-    const char* name;
-    std::int32_t timeOfDay;  // the wall clock when the window opens
-    std::int32_t step;       // the wall clock is set by this much, 2 seconds in
+// The limits are differences of two readings of the running clock. Where a
+// 32-bit counter of hundredths would wrap (signed or unsigned) between the
+// window's start and the limit, a reading or a difference kept in 32 bits
+// ends the window at once or never; 64 bits end it exactly at the limit.
+TEST(WedgelogInactivity, LimitsHoldWhereA32BitCounterWouldWrap) {
+  const std::vector<std::int64_t> starts = {
+      (std::int64_t{1} << 31) - 100,  // a signed 32-bit reading turns negative
+      (std::int64_t{1} << 32) - 100,  // an unsigned one starts again at 0
   };
-  const std::vector<Case> cases = {
-      {"back a hundredth", kNineOClock, -1},
-      {"back an hour", kNineOClock, -360000},
-      {"on an hour", kNineOClock, 360000},
-      {"across midnight", kHundredthsPerDay - 300, 0},
-      {"back an hour across midnight", 100, -360000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (std::int64_t start : starts) {
+    SCOPED_TRACE(start);
     for (bool receiving : {false, true}) {
       SCOPED_TRACE(receiving ? "receiving" : "waiting");
       FakeOsFile files;
-      WedgeRun run(files, "", c.timeOfDay);
+      WedgeRun run(files, "", start);
       if (receiving) run.TypeAll({"ARTICLE1", "1"});
-      std::int32_t limit = receiving ? kWaitWhileReceiving : kWaitBeforeFirstLine;
-      run.clock.Advance(200);
-      run.clock.StepWallClock(c.step);
-      run.main.TimerTick();
-      run.clock.Advance(limit - 200);
+      const std::int32_t limit = receiving ? kWaitWhileReceiving : kWaitBeforeFirstLine;
+      run.clock.Advance(limit);
       run.main.TimerTick();
       EXPECT_EQ(run.window.closeCalls, 0);
       run.clock.Advance(1);
@@ -848,7 +837,6 @@ TEST(WedgelogInactivity, WallClockStepsDoNotMoveTheLimits) {
   }
 }
 
-// The clock of this platform runs forward in hundredths of a second.
 TEST(WedgelogInactivity, SystemClockRunsForward) {
   Clock& clock = SystemClock();
   std::int64_t before = clock.Ticks();
