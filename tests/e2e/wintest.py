@@ -117,13 +117,16 @@ def _wine_prefix():
     return os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine")
 
 
-def _is_emulated(cmdline):
+def _is_emulated(pid):
     """True for a process that runs under the i386 CPU emulator (32-bit
-    Wine on a machine whose kernel does not run 32-bit code): its command
-    line is the emulator's, "<qemu interpreter>\0/usr/lib/wine/wine\0...",
+    Wine on a machine whose kernel does not run 32-bit code): its program is
+    the emulator (/usr/bin/qemu-i386), and its command line the emulator's,
+    "/usr/libexec/qemu-binfmt/i386-binfmt-P\0/usr/lib/wine/wine\0...",
     since Wine rewrites its command line inside the emulated memory only."""
-    argv0 = cmdline.split(b"\0")[0]
-    return b"qemu" in os.path.basename(argv0)
+    try:
+        return os.path.basename(os.readlink("/proc/%d/exe" % pid)).startswith("qemu-")
+    except OSError:
+        return False
 
 
 def _user_program_name(pid):
@@ -136,8 +139,7 @@ def _user_program_name(pid):
     emulator's, but Linux still has the program's name as the process's
     name (cut at 15 bytes); it is a system program when the prefix's
     32-bit system folder holds a file of that name."""
-    cmdline = _read_proc(pid, "cmdline")
-    if _is_emulated(cmdline):
+    if _is_emulated(pid):
         name = _read_proc(pid, "comm").strip().lower()
         if not name.endswith(b".exe") and len(name) < _COMM_LENGTH:
             return None
@@ -149,7 +151,7 @@ def _user_program_name(pid):
         if any(n[:_COMM_LENGTH] == name for n in system_names):
             return None
         return name
-    argv0 = cmdline.split(b"\0")[0].lower()
+    argv0 = _read_proc(pid, "cmdline").split(b"\0")[0].lower()
     if not argv0.endswith(b".exe") or b"\\" not in argv0 or b"\\windows\\" in argv0:
         return None
     return argv0.rsplit(b"\\", 1)[-1]
