@@ -249,3 +249,25 @@ TEST_F(LinkTest, ClearPassesTheDriverResultOnWithoutMessage) {
   EXPECT_EQ(driver.calls, std::vector<std::string>{"csp2ClearData() = 4"});
   EXPECT_TRUE(window.messages.empty());
 }
+
+// Every row of the model table works end to end through its own library:
+// its record layout gives back the text, the fetch asks its length, and
+// only its library is loaded. A new row is tested here without more code.
+TEST_F(LinkTest, EveryModelOfTheTableReadsThroughItsOwnLibrary) {
+  for (const ScannerModel& model : kScannerModels) {
+    SCOPED_TRACE(model.code);
+    driver = FakeScannerDriver();
+    driver.model = model.code;
+    driver.AddBarcode("8710400011668");
+    ScannerLink& link = Link(model.code);
+    ASSERT_EQ(InitScanner(&link, 1, window, Reporter()).result, 0);
+    ASSERT_EQ(ReadScanner(link, Reporter()), 1);
+    const BarcodeRecord record = FetchBarcode(link, 0);
+    EXPECT_EQ(record.text.ClippedString(), "8710400011668");
+    EXPECT_EQ(record.count, static_cast<std::int32_t>(13 + model.frameBefore + model.frameAfter));
+    const DriverLibraryInfo& library = LibraryInfo(model.library);
+    EXPECT_EQ(driver.calls.at(2), std::string(library.get) + "(0, " + std::to_string(model.maxLength) + ") = " +
+                                      std::to_string(record.count));
+    EXPECT_EQ(driver.loads, std::vector<std::string>{std::string(library.fileName) + " = loaded"});
+  }
+}
