@@ -9,6 +9,8 @@
 // Input: a flags byte, a fault byte, then records, each a count code, a
 // length byte and that many bytes (frame bytes included).
 //   flags bit 0: model CS2000 (else CS1504)     bit 1: silent mode
+//   (the model is row (bit 0 ? 0 : 1) + 2 * (bits 5-7) of kScannerModels,
+//   counted round the table, so every row is reached)
 //   flags bit 2: the driver writes each record without its zero byte
 //   flags bits 3-4: export file fault: 1 the nth write fails, 2 the nth
 //   write is short (n and the byte count from the fault byte), 3 the flush
@@ -79,14 +81,14 @@ std::int32_t CountOf(std::uint8_t code, std::size_t length) {
 // in order from 0, room within the buffer, and (CheckText) that the text
 // taken from the last record came from the bytes the driver had put into
 // the buffer, before their first zero byte.
-class CheckingDriver : public ScannerDriver {
+class CheckingDriver : public DriverLoader, public Csp2Driver, public Csp32Driver {
  public:
   explicit CheckingDriver(FakeScannerDriver& fake) : fake_(fake) {}
 
   // Checks `barcode`, the text the scanner link made of the last record.
   void CheckText(std::string_view barcode) const {
     FUZZ_CHECK(fetched_);
-    const std::size_t before = fake_.model == FakeScannerDriver::Model::CS2000 ? 1 : 2;
+    const std::size_t before = FindScannerModel(fake_.model)->frameBefore;
     const std::string_view delivered(lastBuffer_, sizeof lastBuffer_);
     const std::size_t zero = delivered.find('\0');
     const std::string_view record = delivered.substr(0, zero);
@@ -96,6 +98,8 @@ class CheckingDriver : public ScannerDriver {
     FUZZ_CHECK(source.substr(0, text.size()) == text);
   }
 
+  Csp2Driver* LoadCsp2(LibraryLoad& load) override { return fake_.LoadCsp2(load) ? this : nullptr; }
+  Csp32Driver* LoadCsp32(LibraryLoad& load) override { return fake_.LoadCsp32(load) ? this : nullptr; }
   std::int32_t cspInit(std::int32_t portIndex) override { return fake_.cspInit(portIndex); }
   std::int32_t cspReadData() override { return fake_.cspReadData(); }
   std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) override {
@@ -136,7 +140,7 @@ class CheckingDriver : public ScannerDriver {
 };
 
 struct Script {
-  bool cs2000 = false;
+  const ScannerModel* model = nullptr;
   bool silent = false;
   bool noZeroByte = false;
   int fileFault = 0;
@@ -150,7 +154,8 @@ Script ReadScript(const std::uint8_t* data, std::size_t size) {
   Reader in(data, size);
   Script s;
   const std::uint8_t flags = in.Byte();
-  s.cs2000 = flags & 1;
+  constexpr std::size_t kModels = sizeof kScannerModels / sizeof kScannerModels[0];
+  s.model = &kScannerModels[((flags & 1 ? 0u : 1u) + 2u * (flags >> 5)) % kModels];
   s.silent = flags & 2;
   s.noZeroByte = flags & 4;
   s.fileFault = (flags >> 3) & 3;
@@ -166,7 +171,7 @@ Script ReadScript(const std::uint8_t* data, std::size_t size) {
 }
 
 void ScriptDriver(const Script& s, FakeScannerDriver& fake) {
-  fake.model = s.cs2000 ? FakeScannerDriver::Model::CS2000 : FakeScannerDriver::Model::CS1504;
+  fake.model = s.model->code;
   fake.records = s.records;
   for (std::size_t i = 0; i < s.counts.size(); ++i) fake.countOverride[static_cast<std::int32_t>(i)] = s.counts[i];
   // A faulty driver, but one that stays inside the buffer it is given.
@@ -231,7 +236,8 @@ Outcome Convert(const Script& script, bool withFileFault) {
   window.ticksInsideMessageBox = 0;
   ErrorReporter report(script.silent, window, files);
   TextFile exportFile([] { return std::string(kExportName); }, kRegelWidth, files);
-  const std::unique_ptr<ScannerLink> link = ScannerLinkFor(script.cs2000 ? "CS2000" : "CS1504", driver);
+  const std::unique_ptr<ScannerLink> link = LoadScannerLink(*script.model, driver, report);
+  FUZZ_CHECK(link != nullptr);
   if (withFileFault) InjectFileFault(script, files);
 
   const ConversionResult conversion =
@@ -254,7 +260,11 @@ void CheckFetches(const Script& script) {
   FakeScannerDriver fake;
   ScriptDriver(script, fake);
   CheckingDriver driver(fake);
-  const std::unique_ptr<ScannerLink> link = ScannerLinkFor(script.cs2000 ? "CS2000" : "CS1504", driver);
+  FakeScanWindow window;
+  FakeOsFile files;
+  ErrorReporter report(false, window, files);
+  const std::unique_ptr<ScannerLink> link = LoadScannerLink(*script.model, driver, report);
+  FUZZ_CHECK(link != nullptr);
   for (std::size_t i = 0; i < script.records.size(); ++i) {
     const BarcodeRecord record = FetchBarcode(*link, static_cast<std::int32_t>(i));
     driver.CheckText(record.text.View());

@@ -41,7 +41,8 @@ class MainProcedure : public TimerHandler {
  public:
   explicit MainProcedure(const ScanServices& services)
       : services_(services),
-        exportFile_([this] { return std::string(exportfile_.View()); }, kRegelWidth, services.os) {}
+        exportFileName_(ExportFileName(services.commandLine)),
+        exportFile_([this] { return std::string(exportFileName_.View()); }, kRegelWidth, services.os) {}
 
   void Run() {
     const StartOutcome outcome = Start();
@@ -65,12 +66,17 @@ class MainProcedure : public TimerHandler {
     // Before the export file is emptied or the scanner contacted: from here
     // on a kill leaves "not finished" behind, never an earlier run's count.
     if (const int c = WriteLastError(services_.settings, kLastErrorIncomplete); c != 0) ShowLastErrorNotWritten(c, "");
+    // Before the export file is emptied: a library that cannot be used
+    // leaves the earlier export as it is, and LastError at -100.
+    if (!LoadLink()) {
+      result_ = kLastErrorIncomplete;
+      return StartOutcome::ToEnd;
+    }
     if (IsDeleteRun(services_.commandLine)) {
       deleteRun_ = true;
       result_ = DeleteRun();
       return StartOutcome::ToEnd;
     }
-    exportfile_ = ExportFileName(services_.commandLine);
     if (const int c = exportFile_.Create(); c != 0) {
       report_->ReportError(msg::kExportNotCreated + NumberText(c));
       return StartOutcome::ToEnd;
@@ -78,12 +84,21 @@ class MainProcedure : public TimerHandler {
     return StartOutcome::RunWindow;
   }
 
+  // Loads the configured model's driver library (no other) and makes its
+  // link. False when the library cannot be used (reported). A model code
+  // that is none of the known ones loads nothing: InitScanner reports it.
+  bool LoadLink() {
+    const ScannerModel* model = FindScannerModel(settings_.device.View());
+    if (!model) return true;
+    link_ = LoadScannerLink(*model, services_.drivers, *report_);
+    return link_ != nullptr;
+  }
+
   // Opens the link on the configured port; a port the probe found is
   // stored, so the next run uses it first. Returns InitScanner's result.
   std::int32_t OpenLink() {
-    OpenedLink opened = InitScanner(services_.driver, settings_.device, settings_.port, services_.window, *report_);
+    const OpenedLink opened = InitScanner(link_.get(), settings_.port, services_.window, *report_);
     if (opened.probed) WritePort(services_.settings, opened.port);
-    link_ = std::move(opened.link);
     return opened.result;
   }
 
@@ -175,10 +190,13 @@ class MainProcedure : public TimerHandler {
 
   const ScanServices& services_;
   ScanSettings settings_;
-  FixedText<260> exportfile_;  // the export file's name: parameter 1 or "DOWNLOAD.TXT"
+  // The export file's name, parameter 1 or "DOWNLOAD.TXT", fixed when the
+  // run is made; exportFile_ opens the file of that name (and is declared
+  // after it, so the name is set first).
+  const FixedText<260> exportFileName_;
   TextFile exportFile_;
   std::unique_ptr<ErrorReporter> report_;  // made once Silent is read
-  std::unique_ptr<ScannerLink> link_;      // the configured model's link, once open
+  std::unique_ptr<ScannerLink> link_;      // the configured model's link, once its library is loaded
   Phase fase_ = Phase::Done;     // the phase the next timer event runs
   std::int32_t result_ = 0;      // the read result (a delete run's: 0 or why not erased)
   bool exportComplete_ = true;   // the export file holds every line of the download

@@ -14,7 +14,7 @@
 // The outside world of one program run.
 struct ScanServices {
   SettingsFile& settings;
-  ScannerDriver& driver;
+  DriverLoader& drivers;  // loads the configured model's driver library at run time
   ScanWindow& window;
   OsFile& os;
   RunLock& runLock;

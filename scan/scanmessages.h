@@ -7,10 +7,9 @@ namespace msg {
 inline constexpr const char* kScanCaption = "1-knop scanner";
 inline constexpr const char* kNoSettingsFile = "Instellingen bestand (scan.ini) bestaat niet!";
 inline constexpr const char* kWrongDevice = "Er is geen juiste scannercode ingegeven. Bel Dresmo Software!";
-inline constexpr const char* kInitErrorCS1504 =
-    "Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com";
-inline constexpr const char* kInitErrorCS2000 =
-    "Initialisatie fout van de CS2000-scanner.|Is de scanner juist aangesloten (op Com";
+// The init message's first part is the model's (scannermodels.h:
+// "Initialisatie fout van de CS1504-scanner.|Is de scanner juist
+// aangesloten (op Com"), then the port, then this.
 inline constexpr const char* kInitErrorEnd = ")?";
 inline constexpr const char* kNoBarcodes = "Geen barcodes in de scanner.";
 inline constexpr const char* kCommunicationsError = "Communications error";
@@ -58,6 +57,26 @@ inline constexpr const char* kDoNotErase = "|Wis de scanner niet voordat het exp
 inline constexpr const char* kAlreadyRunning = "Scan is al bezig in deze map: ";
 inline constexpr const char* kAlreadyRunningEnd = "|Deze start doet niets. Wacht tot de lopende scan klaar is.";
 
+// The configured model's driver library cannot be used (LastError -100, no
+// export file touched). Each names the library and the folder it was
+// looked for in, the folder of scan.exe:
+// "Het stuurprogramma CSP2.dll is niet gevonden in de map van scan.exe: C:\Kassa|Zet CSP2.dll in deze map."
+inline constexpr const char* kDriverLibrary = "Het stuurprogramma ";
+inline constexpr const char* kDriverNotFound = " is niet gevonden in de map van scan.exe: ";
+inline constexpr const char* kDriverNotFoundPut = "|Zet ";
+inline constexpr const char* kDriverNotFoundEnd = " in deze map.";
+// "Het stuurprogramma CSP2.dll in de map C:\Kassa is 32-bit, deze scan.exe is 64-bit.|Gebruik de 32-bit scan.exe."
+inline constexpr const char* kDriverInFolder = " in de map ";
+inline constexpr const char* kDriverIs = " is ";
+inline constexpr const char* kDriverThisScan = "-bit, deze scan.exe is ";
+inline constexpr const char* kDriverUse = "-bit.|Gebruik de ";
+inline constexpr const char* kDriverUseEnd = "-bit scan.exe.";
+// "In het stuurprogramma CSP2.dll in de map C:\Kassa ontbreekt de functie csp2GetPacket."
+inline constexpr const char* kDriverFunctionIn = "In het stuurprogramma ";
+inline constexpr const char* kDriverFunctionMissing = " ontbreekt de functie ";
+inline constexpr const char* kDriverFunctionEnd = ".";
+// "Het stuurprogramma CSP2.dll in de map C:\Kassa kon niet worden geladen. Fout: 5 (Toegang geweigerd.)"
+inline constexpr const char* kDriverNotLoaded = " kon niet worden geladen. Fout: ";
 
 // The prompt of the progress window, before each phase's work and during
 // the port probe ("Checking COM-port: 16" down to 1).

@@ -1,64 +1,43 @@
-// ScannerDriver: the eleven functions of the scanner maker's driver
-// libraries, as one interface, so the scanner link can be tested with a
-// scripted fake. Csp32.dll serves the model "CS2000", CSP2.dll the model
-// "CS1504". All arguments and results are signed 32-bit; `buffer` receives
-// one record of at most `maxLength` bytes.
+// The scanner maker's driver libraries as scan sees them: one interface per
+// library (CSP2.dll: Csp2Driver, Csp32.dll: Csp32Driver), and the loader
+// that finds the configured model's library at run time and looks up its
+// functions (DriverLoader). The loader is the seam: Windows loads the DLL
+// from the program's own folder, the native build hands out the simulated
+// drivers linked in, the tests a scripted fake. All arguments and results
+// are signed 32-bit; `buffer` receives one record of at most `maxLength`
+// bytes. Which model uses which library, and the names the functions are
+// exported under, are in scannermodels.h.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-class ScannerDriver {
+#include "scannermodels.h"
+
+// CSP2.dll (the model "CS1504").
+class Csp2Driver {
  public:
-  virtual ~ScannerDriver() = default;
-
-  // Csp32.dll, the model "CS2000".
+  virtual ~Csp2Driver() = default;
 
   // Opens the link on the port `portIndex` counted from 0 (0 is COM1).
   // Returns 0 when the scanner answers there; any other value is the
   // driver's failure code.
-  virtual std::int32_t cspInit(std::int32_t portIndex) = 0;
+  virtual std::int32_t csp2Init(std::int32_t portIndex) = 0;
 
   // Reads the scanner's stored barcodes into the driver. Returns their
   // number (above 0), 0 when there are none, or a negative read error
   // (-1 communications, -4 invalid command, -7 command LRC, -8 received
   // character, -9 general; others are possible).
-  virtual std::int32_t cspReadData() = 0;
-
-  // Copies record `index` (from 0) into `buffer`, at most `maxLength`
-  // bytes: 1 byte before the barcode's text. Returns the record's byte
-  // count, which may be more than was copied and need not be followed by a
-  // zero byte; 0 or less when the record is not delivered.
-  virtual std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) = 0;
-
-  // Erases the barcodes stored in the scanner. Its result is passed on
-  // (ClearScanner) but never judged: no value of it means anything here.
-  virtual std::int32_t cspClearBarCodes() = 0;
-
-  // Gives the port back as it was. Its result is ignored: cspPowerDown's
-  // tells whether the reset worked.
-  virtual std::int32_t cspRestore() = 0;
-
-  // Switches the scanner off after cspRestore. Returns 0 on success, else
-  // the driver's failure code.
-  virtual std::int32_t cspPowerDown() = 0;
-
-  // CSP2.dll, the model "CS1504".
-
-  // As cspInit: 0 when the scanner answers on port `portIndex` (from 0),
-  // else the driver's failure code.
-  virtual std::int32_t csp2Init(std::int32_t portIndex) = 0;
-
-  // As cspReadData: the number of barcodes (above 0), 0 for none, or a
-  // negative read error.
   virtual std::int32_t csp2ReadData() = 0;
 
-  // As cspGetBarcode, for a record with 2 bytes before the barcode's text
-  // and 4 after it. Returns the record's byte count; 0 or less when the
+  // Copies record `index` (from 0) into `buffer`, at most `maxLength`
+  // bytes. Returns the record's byte count, which may be more than was
+  // copied and need not be followed by a zero byte; 0 or less when the
   // record is not delivered.
   virtual std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) = 0;
 
-  // As cspClearBarCodes: erases the stored barcodes; its result is passed
-  // on but never judged.
+  // Erases the barcodes stored in the scanner. Its result is passed on
+  // (ClearScanner) but never judged.
   virtual std::int32_t csp2ClearData() = 0;
 
   // Gives the port back as it was. Returns 0 on success, else the driver's
@@ -66,6 +45,58 @@ class ScannerDriver {
   virtual std::int32_t csp2Restore() = 0;
 };
 
-// The driver libraries bound to this program at load time (on Windows the
-// DLL imports, natively the simulated scanner library).
-ScannerDriver& BoundScannerDriver();
+// Csp32.dll (the model "CS2000").
+class Csp32Driver {
+ public:
+  virtual ~Csp32Driver() = default;
+
+  // As csp2Init.
+  virtual std::int32_t cspInit(std::int32_t portIndex) = 0;
+  // As csp2ReadData.
+  virtual std::int32_t cspReadData() = 0;
+  // As csp2GetPacket.
+  virtual std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) = 0;
+  // As csp2ClearData: erases; its result is passed on but never judged.
+  virtual std::int32_t cspClearBarCodes() = 0;
+  // Gives the port back. Its result is ignored: cspPowerDown's tells
+  // whether the reset worked.
+  virtual std::int32_t cspRestore() = 0;
+  // Switches the scanner off after cspRestore. Returns 0 on success, else
+  // the driver's failure code.
+  virtual std::int32_t cspPowerDown() = 0;
+};
+
+// Why a driver library could not be used.
+enum class LoadProblem {
+  None,
+  NotFound,           // not in the program's folder (nor in the system folder)
+  OtherArchitecture,  // there, but made for the other architecture (32-bit beside 64-bit)
+  FunctionMissing,    // loaded, but one of its functions is not exported
+  OtherError,         // the OS refused it for another reason
+};
+
+// What an attempt to load a driver library gave.
+struct LibraryLoad {
+  LoadProblem problem = LoadProblem::None;
+  std::string folder;    // the folder it was looked for in: the program's own
+  std::string function;  // FunctionMissing: the name not found
+  int osCode = 0;        // OtherError (and the others, for the record): the OS's code
+  std::string osText;    // and its text
+  int programBits = 0;   // 32 or 64: the program's own architecture
+};
+
+class DriverLoader {
+ public:
+  virtual ~DriverLoader() = default;
+
+  // Loads CSP2.dll (or Csp32.dll) and looks up each of its functions by
+  // its exported name. Returns the library's interface, which stays valid
+  // as long as the loader; nullptr when it cannot be used, with `load`
+  // saying why. Shows nothing: every problem is the caller's to report.
+  virtual Csp2Driver* LoadCsp2(LibraryLoad& load) = 0;
+  virtual Csp32Driver* LoadCsp32(LibraryLoad& load) = 0;
+};
+
+// The loader of this platform: on Windows the DLLs from the program's own
+// folder (or the system folder), natively the simulated drivers linked in.
+DriverLoader& SystemDriverLoader();

@@ -1,5 +1,6 @@
 // The scanner link over the two driver libraries: one ScannerLink per
-// model, chosen once by InitScanner.
+// library, laid out by the model's row; loaded by LoadScannerLink, opened
+// by InitScanner.
 #include "scannerlink.h"
 
 #include <cstring>
@@ -9,43 +10,40 @@
 
 namespace {
 
-// "CS1504": CSP2.dll. Records: 2 bytes before the text, 4 after; at most
-// 63 bytes asked for.
-class Cs1504Link final : public ScannerLink {
+// A model served by CSP2.dll.
+class Csp2Link final : public ScannerLink {
  public:
-  explicit Cs1504Link(ScannerDriver& driver) : driver_(driver) {}
+  Csp2Link(const ScannerModel& model, Csp2Driver& driver) : ScannerLink(model), driver_(driver) {}
   std::int32_t Init(std::int32_t portIndex) override { return driver_.csp2Init(portIndex); }
   std::int32_t Read() override { return driver_.csp2ReadData(); }
-  std::int32_t Get(char* buffer, std::int32_t index) override { return driver_.csp2GetPacket(buffer, index, 63); }
+  std::int32_t Get(char* buffer, std::int32_t index) override {
+    return driver_.csp2GetPacket(buffer, index, Model().maxLength);
+  }
   std::int32_t Clear() override { return driver_.csp2ClearData(); }
   std::int32_t Reset() override { return driver_.csp2Restore(); }
-  std::size_t FrameBefore() const override { return 2; }
-  std::size_t FrameSize() const override { return 6; }
-  const char* InitErrorText() const override { return msg::kInitErrorCS1504; }
 
  private:
-  ScannerDriver& driver_;
+  Csp2Driver& driver_;
 };
 
-// "CS2000": Csp32.dll. Records: 1 byte before the text; at most 80 bytes
-// asked for. The reset gives the port back and powers the scanner down.
-class Cs2000Link final : public ScannerLink {
+// A model served by Csp32.dll. The reset gives the port back and powers
+// the scanner down.
+class Csp32Link final : public ScannerLink {
  public:
-  explicit Cs2000Link(ScannerDriver& driver) : driver_(driver) {}
+  Csp32Link(const ScannerModel& model, Csp32Driver& driver) : ScannerLink(model), driver_(driver) {}
   std::int32_t Init(std::int32_t portIndex) override { return driver_.cspInit(portIndex); }
   std::int32_t Read() override { return driver_.cspReadData(); }
-  std::int32_t Get(char* buffer, std::int32_t index) override { return driver_.cspGetBarcode(buffer, index, 80); }
+  std::int32_t Get(char* buffer, std::int32_t index) override {
+    return driver_.cspGetBarcode(buffer, index, Model().maxLength);
+  }
   std::int32_t Clear() override { return driver_.cspClearBarCodes(); }
   std::int32_t Reset() override {
     driver_.cspRestore();  // its result says nothing: the power-down's does
     return driver_.cspPowerDown();
   }
-  std::size_t FrameBefore() const override { return 1; }
-  std::size_t FrameSize() const override { return 1; }
-  const char* InitErrorText() const override { return msg::kInitErrorCS2000; }
 
  private:
-  ScannerDriver& driver_;
+  Csp32Driver& driver_;
 };
 
 // Tries COM16 down to COM1; returns the first port (from 1) that answers,
@@ -90,17 +88,45 @@ std::size_t TextLength(const char* buffer, std::size_t limit) {
 
 }  // namespace
 
-std::unique_ptr<ScannerLink> ScannerLinkFor(const FixedText<6>& device, ScannerDriver& driver) {
-  if (device == "CS2000") return std::make_unique<Cs2000Link>(driver);
-  if (device == "CS1504") return std::make_unique<Cs1504Link>(driver);
-  return nullptr;
+std::unique_ptr<ScannerLink> LoadScannerLink(const ScannerModel& model, DriverLoader& loader, ErrorReporter& report) {
+  LibraryLoad load;
+  std::unique_ptr<ScannerLink> link;
+  if (model.library == DriverLibrary::Csp2) {
+    if (Csp2Driver* driver = loader.LoadCsp2(load)) link = std::make_unique<Csp2Link>(model, *driver);
+  } else {
+    if (Csp32Driver* driver = loader.LoadCsp32(load)) link = std::make_unique<Csp32Link>(model, *driver);
+  }
+  if (!link) report.ReportError(LoadProblemMessage(LibraryInfo(model.library).fileName, load));
+  return link;
 }
 
-OpenedLink InitScanner(ScannerDriver& driver, const FixedText<6>& device, std::int32_t port, ScanWindow& window,
-                       ErrorReporter& report) {
+std::string LoadProblemMessage(std::string_view fileName, const LibraryLoad& load) {
+  const std::string file(fileName);
+  const std::string inFolder = msg::kDriverInFolder + load.folder;
+  switch (load.problem) {
+    case LoadProblem::NotFound:
+    case LoadProblem::None:  // a loader that gives no library says nothing more
+      return msg::kDriverLibrary + file + msg::kDriverNotFound + load.folder + msg::kDriverNotFoundPut + file +
+             msg::kDriverNotFoundEnd;
+    case LoadProblem::OtherArchitecture: {
+      const std::string other = NumberText(load.programBits == 64 ? 32 : 64);
+      return msg::kDriverLibrary + file + inFolder + msg::kDriverIs + other + msg::kDriverThisScan +
+             NumberText(load.programBits) + msg::kDriverUse + other + msg::kDriverUseEnd;
+    }
+    case LoadProblem::FunctionMissing:
+      return msg::kDriverFunctionIn + file + inFolder + msg::kDriverFunctionMissing + load.function +
+             msg::kDriverFunctionEnd;
+    case LoadProblem::OtherError:
+      break;
+  }
+  std::string message = msg::kDriverLibrary + file + inFolder + msg::kDriverNotLoaded + NumberText(load.osCode);
+  if (!load.osText.empty()) message += " (" + load.osText + ")";
+  return message;
+}
+
+OpenedLink InitScanner(ScannerLink* link, std::int32_t port, ScanWindow& window, ErrorReporter& report) {
   OpenedLink opened;
   opened.port = port;
-  std::unique_ptr<ScannerLink> link = ScannerLinkFor(device, driver);
   if (!link) {
     report.ReportError(msg::kWrongDevice);
     opened.result = -9;
@@ -112,14 +138,13 @@ OpenedLink InitScanner(ScannerDriver& driver, const FixedText<6>& device, std::i
   if (opened.result != 0) {
     const std::int32_t found = ProbePorts(*link, window);
     if (found == 0) {
-      report.ReportError(link->InitErrorText() + NumberText(port) + msg::kInitErrorEnd);
+      report.ReportError(link->Model().initErrorText + NumberText(port) + msg::kInitErrorEnd);
       return opened;
     }
     opened.result = 0;
     opened.port = found;
     opened.probed = true;
   }
-  opened.link = std::move(link);
   return opened;
 }
 
@@ -142,8 +167,8 @@ BarcodeRecord FetchBarcode(ScannerLink& link, std::int32_t index) {
   // The byte count bounds the text; a count below the frame's size (a
   // record shorter than its frame) bounds nothing and the text takes what
   // there is.
-  const std::size_t before = link.FrameBefore();
-  const long long maxText = static_cast<long long>(n) - static_cast<long long>(link.FrameSize());
+  const std::size_t before = link.Model().frameBefore;
+  const long long maxText = static_cast<long long>(n) - static_cast<long long>(before + link.Model().frameAfter);
   std::size_t end = sizeof buffer;
   if (maxText >= 0 && static_cast<unsigned long long>(maxText) < sizeof buffer - before)
     end = before + static_cast<std::size_t>(maxText);

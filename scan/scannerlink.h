@@ -1,27 +1,33 @@
-// The scanner link: the driver library of one scanner model ("CS1504":
-// CSP2.dll, "CS2000": Csp32.dll), chosen once, when the link is opened.
-// InitScanner picks the model's ScannerLink, opens it (probing the ports
-// when needed) and hands it out; every later step calls that link and never
-// asks the model again. Each step takes the few values it uses, returns
-// what it produced and reports its problems through the ErrorReporter.
+// The scanner link: the driver library of one scanner model, loaded at
+// run time. LoadScannerLink loads the configured model's library (and no
+// other) and makes the model's ScannerLink over it; InitScanner opens it
+// (probing the ports when needed); every later step calls that link and
+// never asks the model again. What sets the models apart (library, record
+// layout, length asked for, init message) is a row of kScannerModels
+// (scannermodels.h). Each step takes the few values it uses, returns what
+// it produced and reports its problems through the ErrorReporter.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "fixedtext.h"
 #include "reporterror.h"
 #include "scannerdriver.h"
+#include "scannermodels.h"
 #include "scanwindow.h"
 
 // Size of the buffer a driver record is fetched into.
 constexpr std::size_t kBufferSize = 150;
 
-// One model's driver library and its record layout.
+// One model's link over its driver library: the library's calls in the
+// roles the run gives them, and the model's row.
 class ScannerLink {
  public:
+  explicit ScannerLink(const ScannerModel& model) : model_(model) {}
   virtual ~ScannerLink() = default;
 
   // Opens the link on port `portIndex` (0 is COM1). 0: the scanner answers;
@@ -40,40 +46,42 @@ class ScannerLink {
   // Erases the stored barcodes; returns the driver's result (0: erased).
   virtual std::int32_t Clear() = 0;
 
-  // Gives the port back (CS2000: and powers the scanner down). 0: done,
+  // Gives the port back (Csp32.dll: and powers the scanner down). 0: done,
   // else the driver's failure code.
   virtual std::int32_t Reset() = 0;
 
-  // The record layout: bytes before the text, and bytes the frame adds in
-  // all (before and after), which the byte count includes.
-  virtual std::size_t FrameBefore() const = 0;
-  virtual std::size_t FrameSize() const = 0;
+  // The model's row: its record layout and init message.
+  const ScannerModel& Model() const { return model_; }
 
-  // The first line of the message when no port answers, up to the port.
-  virtual const char* InitErrorText() const = 0;
+ private:
+  const ScannerModel& model_;
 };
 
-// The link of the model code `device`: "CS2000" is tested first, byte for
-// byte (so "cs2000" must have been upper-cased already), then "CS1504";
-// none (nullptr) for any other code. Makes no driver call.
-std::unique_ptr<ScannerLink> ScannerLinkFor(const FixedText<6>& device, ScannerDriver& driver);
+// Loads the driver library of `model` through `loader` (no other library)
+// and returns the model's link over it, without a driver call. When the
+// library cannot be used: reports why (LoadProblemMessage) and returns
+// nullptr.
+std::unique_ptr<ScannerLink> LoadScannerLink(const ScannerModel& model, DriverLoader& loader, ErrorReporter& report);
+
+// The report for a driver library `fileName` that could not be used, e.g.
+// "Het stuurprogramma CSP2.dll is niet gevonden in de map van scan.exe:
+// C:\Kassa|Zet CSP2.dll in deze map." (scanmessages.h has all four).
+std::string LoadProblemMessage(std::string_view fileName, const LibraryLoad& load);
 
 // What opening the link gave.
 struct OpenedLink {
-  std::int32_t result = 0;            // 0: the link is up; else the failure (reported)
-  std::int32_t port = 0;              // the port the link is open on (or the configured one)
-  bool probed = false;                // the probe found the port: it is to be stored as Port
-  std::unique_ptr<ScannerLink> link;  // the link of the model; set when result is 0
+  std::int32_t result = 0;  // 0: the link is up; else the failure (reported)
+  std::int32_t port = 0;    // the port the link is open on (or the configured one)
+  bool probed = false;      // the probe found the port: it is to be stored as Port
 };
 
-// Opens the link of the model `device` ("CS2000" or "CS1504", byte for
-// byte) on `port`; when that fails, probes COM16 down to COM1 (prompt
-// "Checking COM-port: N" before each attempt) and the port that answers is
-// the link's. The result is 0 when the link is up; the first attempt's
-// failure code when no port answers (reported with `port`); -9 for any
-// other model code (reported; no driver call).
-OpenedLink InitScanner(ScannerDriver& driver, const FixedText<6>& device, std::int32_t port, ScanWindow& window,
-                       ErrorReporter& report);
+// Opens `link` on `port`; when that fails, probes COM16 down to COM1
+// (prompt "Checking COM-port: N" before each attempt) and the port that
+// answers is the link's. The result is 0 when the link is up; the first
+// attempt's failure code when no port answers (reported with `port`).
+// `link` is nullptr for a model code that is none of kScannerModels: -9,
+// reported, no driver call.
+OpenedLink InitScanner(ScannerLink* link, std::int32_t port, ScanWindow& window, ErrorReporter& report);
 
 // Reads and returns the number of barcodes in the scanner: above 0 the
 // count, 0 none, below 0 the driver's read error. 0, -1, -4, -7, -8 and -9
@@ -87,9 +95,9 @@ struct BarcodeRecord {
   FixedText<kBufferSize> text;  // the barcode: the record without its frame bytes
 };
 
-// Fetches record `index` and returns its byte count and text: "CS2000"
-// records have 1 byte before the text, "CS1504" records 2 before and 4
-// after. The text ends at the first zero byte and never goes past the
+// Fetches record `index` and returns its byte count and text: the record
+// without the model's frame bytes (CS2000: 1 before the text; CS1504: 2
+// before and 4 after). The text ends at the first zero byte and never goes past the
 // buffer, whatever byte count the driver returns.
 BarcodeRecord FetchBarcode(ScannerLink& link, std::int32_t index);
 

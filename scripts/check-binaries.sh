@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Windows binaries of a build folder with objdump -p:
 # - scan.exe and wedgelog.exe are statically linked: they import only
-#   Windows system DLLs, plus the two scanner driver DLLs for scan.exe;
-# - scan.exe, and every further program named, imports exactly the eleven
-#   driver names, csp2* from CSP2.dll and csp* from Csp32.dll, undecorated
-#   (no "@N"), and nothing else from those DLLs: the names the scanner
-#   maker's DLLs export;
+#   Windows system DLLs;
+# - scan.exe, and every further program named, imports neither CSP2.dll
+#   nor Csp32.dll: scan loads the configured model's library at run time,
+#   so a missing or wrong library is its own message, never a refusal of
+#   the Windows loader;
 # - the simulated CSP2.dll and Csp32.dll export exactly their names.
 # Usage: check-binaries.sh <build-folder> <objdump> [program linked like scan...]
 set -euo pipefail
@@ -31,27 +31,25 @@ same_names() {
   fi
 }
 
-# only_system_dlls <file> <yes|no: the driver DLLs allowed>
+# only_system_dlls <file>: every DLL imported is a Windows system DLL.
 only_system_dlls() {
-  local file=$1 allow_drivers=$2 d
+  local file=$1 d
   while read -r d; do
     if [[ ${d,,} =~ $system_dlls ]]; then continue; fi
-    if [[ $allow_drivers == yes && ( $d == CSP2.dll || $d == Csp32.dll ) ]]; then continue; fi
     echo "FAIL: $file imports $d"
     fail=1
   done < <(sed -n 's/^\s*DLL Name: //p' <<<"$dump")
 }
 
-# driver_imports <file>: "<dll> <name>" for every name imported from the two
-# driver DLLs must be exactly the eleven names, each from its own DLL.
-driver_imports() {
-  local file=$1 found expected name
-  found=$(awk '/DLL Name:/{dll=$NF;next} /^[[:space:]]*$/{dll=""} (dll=="CSP2.dll"||dll=="Csp32.dll")&&NF==3&&$1!="vma:"{print dll, $3}' <<<"$dump" | sort)
-  expected=$(
-    for name in "${csp2_names[@]}"; do echo "CSP2.dll $name"; done
-    for name in "${csp32_names[@]}"; do echo "Csp32.dll $name"; done
-  )
-  same_names "$file" "driver imports" "$(sort <<<"$expected")" "$found"
+# no_driver_imports <file>: neither driver DLL is in the import table.
+no_driver_imports() {
+  local file=$1 d
+  while read -r d; do
+    if [[ ${d,,} == csp2.dll || ${d,,} == csp32.dll ]]; then
+      echo "FAIL: $file imports $d at load time"
+      fail=1
+    fi
+  done < <(sed -n 's/^\s*DLL Name: //p' <<<"$dump")
 }
 
 # dll_exports <file> <names...>: the export table holds exactly these names.
@@ -72,9 +70,9 @@ check() {
   fi
   dump=$("$objdump" -p "$file")
   case $kind in
-    scan) only_system_dlls "$file" yes; driver_imports "$file" ;;
-    wedgelog) only_system_dlls "$file" no ;;
-    probe) driver_imports "$file" ;;
+    scan) only_system_dlls "$file"; no_driver_imports "$file" ;;
+    wedgelog) only_system_dlls "$file" ;;
+    probe) no_driver_imports "$file" ;;
     CSP2) dll_exports "$file" "${csp2_names[@]}" ;;
     Csp32) dll_exports "$file" "${csp32_names[@]}" ;;
   esac
@@ -87,5 +85,5 @@ check "$dir/simscanner/CSP2.dll" CSP2
 check "$dir/simscanner/Csp32.dll" Csp32
 for program in "$@"; do check "$program" probe; done
 
-[ $fail -eq 0 ] && echo "binaries ok: $checked checked; programs statically linked, driver names undecorated"
+[ $fail -eq 0 ] && echo "binaries ok: $checked checked; programs statically linked, no driver DLL imported, driver exports undecorated"
 exit $fail

@@ -10,7 +10,7 @@ namespace {
 // between calls; the environment is looked at again at every call. Calls
 // come from one thread at a time, as a download program makes them.
 SimDriver& Csp2() {
-  static SimDriver driver(SimModel::CS1504, SimPaths());
+  static SimDriver driver(DriverLibrary::Csp2, SimPaths());
   driver.UsePaths(SimPathsFromEnvironment());
   return driver;
 }

@@ -12,23 +12,8 @@
 
 namespace {
 
-struct CallNames {
-  const char* init;
-  const char* read;
-  const char* get;
-  const char* clear;
-  const char* restore;
-  const char* powerDown;
-};
-
 // The exported names of each library, as the trace writes them.
-const CallNames& NamesOf(SimModel library) {
-  static const CallNames kCsp2 = {"csp2Init", "csp2ReadData", "csp2GetPacket",
-                                  "csp2ClearData", "csp2Restore", "csp2PowerDown"};
-  static const CallNames kCsp32 = {"cspInit", "cspReadData", "cspGetBarcode",
-                                   "cspClearBarCodes", "cspRestore", "cspPowerDown"};
-  return library == SimModel::CS1504 ? kCsp2 : kCsp32;
-}
+const DriverLibraryInfo& NamesOf(DriverLibrary library) { return LibraryInfo(library); }
 
 std::string Arg(std::int32_t value) { return std::to_string(value); }
 
@@ -77,7 +62,7 @@ bool StampSettled(const FileStamp& stamp, std::int64_t now) {
   return now - latest >= margin;
 }
 
-SimDriver::SimDriver(SimModel library, SimPaths paths) : library_(library), paths_(std::move(paths)) {}
+SimDriver::SimDriver(DriverLibrary library, SimPaths paths) : library_(library), paths_(std::move(paths)) {}
 
 void SimDriver::UsePaths(SimPaths paths) {
   if (paths.stateFile != paths_.stateFile) kept_ = false;
@@ -128,7 +113,7 @@ bool SimDriver::ReadStateFile(std::string& text) {
 // A scanner answers this library when the state file is sound, names this
 // library's model and puts it on some port.
 bool SimDriver::Answers(const Loaded& loaded) const {
-  return loaded.valid && loaded.state.model == library_ && loaded.state.port != 0;
+  return loaded.valid && loaded.state.model->library == library_ && loaded.state.port != 0;
 }
 
 void SimDriver::AppendTrace(const std::string& line) const {
@@ -212,7 +197,8 @@ std::int32_t SimDriver::Restore() {
 }
 
 std::int32_t SimDriver::PowerDown() {
-  return Traced(NamesOf(library_).powerDown + std::string("()"), [&]() -> std::int32_t {
+  const char* name = NamesOf(library_).powerDown;  // CSP2.dll has none: never called there
+  return Traced(std::string(name ? name : "powerDown") + "()", [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     return loaded.valid ? loaded.state.powerDownResult : 0;
   });

@@ -36,8 +36,8 @@ bool StampSettled(const FileStamp& stamp, std::int64_t now);
 
 class SimDriver {
  public:
-  // A driver library of `library`'s model, working on `paths`.
-  SimDriver(SimModel library, SimPaths paths);
+  // The driver library `library`, working on `paths`.
+  SimDriver(DriverLibrary library, SimPaths paths);
 
   // Works on `paths` from the next call on (the exported functions look at
   // the environment at every call). The kept state file is let go when the
@@ -45,7 +45,7 @@ class SimDriver {
   void UsePaths(SimPaths paths);
 
   // Opens the link on COM port portIndex + 1. Returns 0 when the state file
-  // names this library's model on exactly that port; otherwise the init
+  // names a model of this library on exactly that port; otherwise the init
   // failure code of the state file (-1 by default, and -1 when the file is
   // missing or malformed).
   std::int32_t Init(std::int32_t portIndex);
@@ -92,7 +92,7 @@ class SimDriver {
   std::int32_t Traced(const std::string& call, Body body) const;
   void AppendTrace(const std::string& line) const;
 
-  SimModel library_;
+  DriverLibrary library_;
   SimPaths paths_;
 
   // The kept state file: valid while `stampKnown_` and the file's stamp is

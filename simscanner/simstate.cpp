@@ -116,10 +116,8 @@ bool RestOfLine(std::string_view rest, std::string_view& text) {
 
 bool ParseModel(const std::vector<std::string_view>& w, SimState& state) {
   if (w.size() != 1) return false;
-  if (w[0] == "CS1504") state.model = SimModel::CS1504;
-  else if (w[0] == "CS2000") state.model = SimModel::CS2000;
-  else return false;
-  return true;
+  state.model = FindScannerModel(w[0]);
+  return state.model != nullptr && w[0] == state.model->code;
 }
 
 bool ParsePort(const std::vector<std::string_view>& w, SimState& state) {
@@ -177,7 +175,7 @@ bool ParseDirective(std::string_view directive, std::string_view rest, SimState&
   std::string_view text;
   if (directive == "barcode") {
     if (!RestOfLine(rest, text)) return false;
-    state.records.push_back(RecordLayout(state.model, text));
+    state.records.push_back(RecordLayout(*state.model, text));
     return true;
   }
   if (directive == "raw") {
@@ -197,9 +195,16 @@ bool ParseDirective(std::string_view directive, std::string_view rest, SimState&
 
 }  // namespace
 
-std::string RecordLayout(SimModel model, std::string_view text) {
-  if (model == SimModel::CS2000) return "\x16" + std::string(text);
-  return "\x01\x16" + std::string(text) + "\x08\x1E\x0A\x18";
+std::string RecordLayout(const ScannerModel& model, std::string_view text) {
+  static const std::string kBefore = "\x01\x16";           // record mark, code type: the last ones taken
+  static const std::string kAfter = "\x08\x1E\x0A\x18";  // time stamp: the first ones taken
+  const std::size_t before = model.frameBefore < kBefore.size() ? model.frameBefore : kBefore.size();
+  const std::size_t after = model.frameAfter < kAfter.size() ? model.frameAfter : kAfter.size();
+  std::string record = kBefore.substr(kBefore.size() - before) + std::string(text) + kAfter.substr(0, after);
+  // A layout with more frame bytes than these: padded with 0x20, non-zero too.
+  record.insert(0, model.frameBefore - before, ' ');
+  record.append(model.frameAfter - after, ' ');
+  return record;
 }
 
 bool ParseSimState(std::string_view text, SimState& state) {

@@ -11,11 +11,12 @@
 #include <string_view>
 #include <vector>
 
-// The two scanner models; each answers only through its own driver library.
-enum class SimModel { CS1504, CS2000 };
+#include "scannermodels.h"
 
 struct SimState {
-  SimModel model = SimModel::CS1504;
+  // The attached scanner: a row of kScannerModels. It answers only through
+  // its own driver library.
+  const ScannerModel* model = FindScannerModel("CS1504");
   std::int32_t port = 0;                        // COM port counted from 1; 0 = no port answers
   std::vector<std::string> records;             // each record as the driver delivers it, byte for byte
   std::map<std::int32_t, std::int32_t> counts;  // record index -> byte count returned instead of the length
@@ -30,15 +31,16 @@ struct SimState {
 };
 
 // The record a "barcode" line stands for: the text in the model's record
-// layout. CS1504: two bytes before the text (record mark 0x01, code type
-// 0x16) and four after (time stamp bytes 0x08 0x1E 0x0A 0x18). CS2000: one
-// byte (code type 0x16) before the text. All framing bytes are non-zero, so
-// the text reads through to its end.
-std::string RecordLayout(SimModel model, std::string_view text);
+// layout, as many bytes before and after it as the model's row says. Before
+// the text: the code type 0x16, after a record mark 0x01 when there are two
+// (CS1504: 0x01 0x16; CS2000: 0x16). After it: time stamp bytes 0x08 0x1E
+// 0x0A 0x18, as many as the row has (CS1504: all four). All framing bytes
+// are non-zero, so the text reads through to its end.
+std::string RecordLayout(const ScannerModel& model, std::string_view text);
 
 // Parses the text of a state file into `state`. Returns true when every line
 // is a comment, blank or a valid directive and there is exactly one `model`
-// line; false otherwise (`state` then holds no meaning). Without a `port`
+// line, naming a model code of kScannerModels; false otherwise (`state` then holds no meaning). Without a `port`
 // line no port answers. Lines end at LF; a CR
 // before the LF is dropped. Never throws on any input but allocation failure.
 bool ParseSimState(std::string_view text, SimState& state);

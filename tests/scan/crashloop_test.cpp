@@ -6,6 +6,7 @@
 // export. After every stop, what the consuming application reads must be
 // true: a positive LastError counts a download that DOWNLOAD.TXT holds
 // whole, and a delete run's 0 means the scanner was erased.
+#include <functional>
 #include <set>
 #include <string>
 
@@ -25,9 +26,12 @@ struct Left {
 class CrashLoopTest : public ScanTest {
  protected:
   // One run from the earlier run's state, stopped dead after
-  // `allowedCalls` OS calls (negative: never stopped).
-  Left RunUntil(int allowedCalls, bool silent, const std::string& parameters) {
+  // `allowedCalls` OS calls (negative: never stopped); `setup` changes the
+  // driver first.
+  Left RunUntil(int allowedCalls, bool silent, const std::string& parameters,
+                const std::function<void(FakeScannerDriver&)>& setup = nullptr) {
     StartFromEarlierRun(silent);
+    if (setup) setup(driver);
     CrashPoint crash(allowedCalls);
     files.crash = &crash;
     store.crash = &crash;
@@ -86,6 +90,33 @@ TEST_F(CrashLoopTest, DeleteRunStoppedAtEachCallSaysErasedOnlyWhenItWas) {
     }
   }
   EXPECT_EQ(seen, (std::set<std::string>{kEarlierLastError, "-100", "0"}));
+}
+
+// The driver library's load is one of the calls: a run whose library is
+// missing, stopped anywhere, never leaves anything but the earlier result
+// or -100, and never touches the earlier export.
+TEST_F(CrashLoopTest, RunWithoutItsLibraryStoppedAtEachCallKeepsTheEarlierExport) {
+  const auto missing = [](FakeScannerDriver& d) {
+    LibraryLoad load;
+    load.problem = LoadProblem::NotFound;
+    d.loadFailures[DriverLibrary::Csp2] = load;
+  };
+  for (const char* parameters : {"", "/DELETE"}) {
+    for (bool silent : {false, true}) {
+      SCOPED_TRACE(std::string(parameters) + (silent ? " silent" : " boxes"));
+      const Left clean = RunUntil(-1, silent, parameters, missing);
+      ASSERT_EQ(clean.lastError, "-100");
+      std::set<std::string> seen;
+      for (int k = 0; k <= clean.calls; ++k) {
+        SCOPED_TRACE("stopped after call " + std::to_string(k));
+        const Left left = RunUntil(k, silent, parameters, missing);
+        seen.insert(left.lastError);
+        EXPECT_EQ(left.exportBytes, EarlierExport());
+        EXPECT_FALSE(left.erased);
+      }
+      EXPECT_EQ(seen, (std::set<std::string>{kEarlierLastError, "-100"}));
+    }
+  }
 }
 
 }  // namespace

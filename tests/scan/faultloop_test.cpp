@@ -213,6 +213,19 @@ TEST_F(FaultLoopTest, EachDriverFailureGivesItsLastErrorAndReport) {
     std::function<void(FakeScannerDriver&)> fault;
     std::string lastError;  // "count": the number of records
     std::vector<std::string> reports;  // besides the download's own three
+    bool exportKept = false;           // the earlier export stays as it was
+  };
+  // The configured model's library cannot be used: each way, in both runs.
+  const auto libraryFault = [](LoadProblem problem, int osCode, const char* function) {
+    return [=](FakeScannerDriver& d) {
+      LibraryLoad load;
+      load.problem = problem;
+      load.folder = "C:\\Scan";
+      load.osCode = osCode;
+      load.function = function;
+      load.programBits = 32;
+      d.loadFailures[DriverLibrary::Csp2] = load;
+    };
   };
   std::vector<Case> cases = {
       {"read -1", "", [](FakeScannerDriver& d) { d.readResult = -1; }, "-1", {"Communications error"}},
@@ -233,6 +246,24 @@ TEST_F(FaultLoopTest, EachDriverFailureGivesItsLastErrorAndReport) {
       {"no scanner to erase", "/DELETE", [](FakeScannerDriver& d) { d.port = 0; }, "-1",
        {"Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com1)?"}},
   };
+  for (const char* parameters : {"", "/DELETE"}) {
+    cases.push_back({"library missing", parameters, libraryFault(LoadProblem::NotFound, 126, ""), "-100",
+                     {"Het stuurprogramma CSP2.dll is niet gevonden in de map van scan.exe: C:\\Scan|"
+                      "Zet CSP2.dll in deze map."},
+                     true});
+    cases.push_back({"library of the other architecture", parameters,
+                     libraryFault(LoadProblem::OtherArchitecture, 193, ""), "-100",
+                     {"Het stuurprogramma CSP2.dll in de map C:\\Scan is 64-bit, deze scan.exe is 32-bit.|"
+                      "Gebruik de 64-bit scan.exe."},
+                     true});
+    cases.push_back({"library lacks a function", parameters,
+                     libraryFault(LoadProblem::FunctionMissing, 127, "csp2Restore"), "-100",
+                     {"In het stuurprogramma CSP2.dll in de map C:\\Scan ontbreekt de functie csp2Restore."},
+                     true});
+    cases.push_back({"library not loaded", parameters, libraryFault(LoadProblem::OtherError, 1114, ""), "-100",
+                     {"Het stuurprogramma CSP2.dll in de map C:\\Scan kon niet worden geladen. Fout: 1114"},
+                     true});
+  }
   for (std::int32_t code : {-2, -3, -5, -6, -10, -100, INT32_MIN}) {
     cases.push_back({"read " + std::to_string(code), "", [code](FakeScannerDriver& d) { d.readResult = code; },
                      std::to_string(code), {"Scanner kon niet worden uitgelezen. Fout: " + std::to_string(code)}});
@@ -248,7 +279,7 @@ TEST_F(FaultLoopTest, EachDriverFailureGivesItsLastErrorAndReport) {
         EXPECT_EQ(std::count(reports.begin(), reports.end(), report), 1) << report;
       // The delete run touches no export file; a download that read
       // nothing leaves it empty (never the earlier run's lines to book again).
-      if (c.parameters == "/DELETE") {
+      if (c.parameters == "/DELETE" || c.exportKept) {
         EXPECT_EQ(run.exportBytes, EarlierExport());
       } else if (c.lastError != "-100") {
         EXPECT_EQ(run.exportBytes, "");

@@ -66,9 +66,10 @@ class ScanTest : public ::testing::Test {
     return *reporter_;
   }
 
-  // The link of `device` over the fake driver, without opening it.
+  // The link of the model `device` over the fake driver's library, loaded
+  // but not opened (no driver call).
   ScannerLink& Link(const char* device = "CS1504") {
-    link_ = ScannerLinkFor(device, driver);
+    link_ = LoadScannerLink(*FindScannerModel(device), driver, Reporter());
     return *link_;
   }
 

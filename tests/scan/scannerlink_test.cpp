@@ -17,9 +17,8 @@ std::vector<std::string> ProbePrompts(int from, int to) {
 
 TEST_F(LinkTest, ProbeFindsTheScannerOnAnotherPortAndNamesIt) {
   driver.port = 5;
-  const OpenedLink opened = InitScanner(driver, "CS1504", 3, window, Reporter());
+  const OpenedLink opened = InitScanner(&Link("CS1504"), 3, window, Reporter());
   EXPECT_EQ(opened.result, 0);
-  ASSERT_NE(opened.link, nullptr);
 
   std::vector<std::string> expected = {"csp2Init(2) = -1"};
   for (int index = 15; index >= 5; --index) expected.push_back("csp2Init(" + std::to_string(index) + ") = -1");
@@ -33,14 +32,14 @@ TEST_F(LinkTest, ProbeFindsTheScannerOnAnotherPortAndNamesIt) {
 
 TEST_F(LinkTest, NoPortAnswersGivesSeventeenAttemptsAndTheFirstFailure) {
   struct Case {
-    FakeScannerDriver::Model model;
+    std::string model;
     const char* device;
     const char* initName;
     std::string message;
   } cases[] = {
-      {FakeScannerDriver::Model::CS1504, "CS1504", "csp2Init(",
+      {"CS1504", "CS1504", "csp2Init(",
        "Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com3)?"},
-      {FakeScannerDriver::Model::CS2000, "CS2000", "cspInit(",
+      {"CS2000", "CS2000", "cspInit(",
        "Initialisatie fout van de CS2000-scanner.|Is de scanner juist aangesloten (op Com3)?"},
   };
   for (const Case& c : cases) {
@@ -52,9 +51,8 @@ TEST_F(LinkTest, NoPortAnswersGivesSeventeenAttemptsAndTheFirstFailure) {
     driver.port = 0;
     driver.initFailure = 5;
 
-    const OpenedLink opened = InitScanner(driver, c.device, 3, window, Reporter());
+    const OpenedLink opened = InitScanner(&Link(c.device), 3, window, Reporter());
     EXPECT_EQ(opened.result, 5);
-    EXPECT_EQ(opened.link, nullptr);
     EXPECT_EQ(driver.CountCalls(c.initName), 17);
     EXPECT_EQ(driver.calls.size(), 17u);
     EXPECT_EQ(driver.calls.front(), std::string(c.initName) + "2) = 5");
@@ -79,7 +77,7 @@ TEST_F(LinkTest, FirstAttemptUsesTheConfiguredPortEvenOutsideTheProbeRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     driver.calls.clear();
-    const OpenedLink opened = InitScanner(driver, "CS1504", c.port, window, Reporter());
+    const OpenedLink opened = InitScanner(&Link("CS1504"), c.port, window, Reporter());
     EXPECT_EQ(opened.result, 0);
     EXPECT_EQ(driver.calls.front(), c.firstCall);
     EXPECT_EQ(driver.calls.back(), "csp2Init(0) = 0");
@@ -88,17 +86,16 @@ TEST_F(LinkTest, FirstAttemptUsesTheConfiguredPortEvenOutsideTheProbeRange) {
 }
 
 TEST_F(LinkTest, UnknownModelCodeIsRefusedWithoutDriverCalls) {
-  for (const char* device : {"CS1234", "", "cs2000"}) {
+  for (const char* device : {"CS1234", "", "cs2000", "CS200", "CS2000X"}) {
     SCOPED_TRACE(device);
-    window.messages.clear();
-    const OpenedLink opened = InitScanner(driver, device, 1, window, Reporter());
-    EXPECT_EQ(opened.result, -9);
-    EXPECT_EQ(opened.link, nullptr);
-    EXPECT_EQ(ScannerLinkFor(device, driver), nullptr);
-    EXPECT_EQ(window.MessageTexts(),
-              std::vector<std::string>{"Er is geen juiste scannercode ingegeven. Bel Dresmo Software!"});
+    EXPECT_EQ(FindScannerModel(device), nullptr);
   }
+  const OpenedLink opened = InitScanner(nullptr, 1, window, Reporter());
+  EXPECT_EQ(opened.result, -9);
+  EXPECT_EQ(window.MessageTexts(),
+            std::vector<std::string>{"Er is geen juiste scannercode ingegeven. Bel Dresmo Software!"});
   EXPECT_TRUE(driver.calls.empty());
+  EXPECT_TRUE(driver.loads.empty());
 }
 
 TEST_F(LinkTest, ReadResultsAndTheirMessages) {
@@ -138,11 +135,10 @@ TEST_F(LinkTest, ReadResultsAndTheirMessages) {
 }
 
 TEST_F(LinkTest, EachModelUsesItsOwnLibrary) {
-  driver.model = FakeScannerDriver::Model::CS2000;
+  driver.model = "CS2000";
   driver.AddBarcode("1234");
-  OpenedLink opened = InitScanner(driver, "CS2000", 1, window, Reporter());
-  ASSERT_EQ(opened.result, 0);
-  ScannerLink& link = *opened.link;
+  ScannerLink& link = Link("CS2000");
+  ASSERT_EQ(InitScanner(&link, 1, window, Reporter()).result, 0);
   ASSERT_EQ(ReadScanner(link, Reporter()), 1);
   const BarcodeRecord record = FetchBarcode(link, 0);
   EXPECT_EQ(record.count, 5);
@@ -152,6 +148,7 @@ TEST_F(LinkTest, EachModelUsesItsOwnLibrary) {
   EXPECT_EQ(driver.calls, (std::vector<std::string>{"cspInit(0) = 0", "cspReadData() = 1", "cspGetBarcode(0, 80) = 5",
                                                     "cspClearBarCodes() = 0", "cspRestore() = 0",
                                                     "cspPowerDown() = 0"}));
+  EXPECT_EQ(driver.loads, std::vector<std::string>{"Csp32.dll = loaded"}) << "only the model's own library";
 }
 
 // Every case comes right after a fetch that filled the whole buffer with
@@ -159,33 +156,33 @@ TEST_F(LinkTest, EachModelUsesItsOwnLibrary) {
 TEST_F(LinkTest, FetchTakesTheTextOutOfEachRecordLayout) {
   struct Case {
     const char* name;
-    FakeScannerDriver::Model model;
+    std::string model;
     std::string record;
     std::int32_t count;         // byte count the driver returns; -1: the record's length
     std::int32_t forcedWrite;   // bytes written whatever the maximum, no zero byte; -1: a sound driver
     std::int32_t returned;
     std::string text;
   } cases[] = {
-      {"CS1504 record", FakeScannerDriver::Model::CS1504, "\x01\x02" "ABC\x11\x12\x13\x14", -1, -1, 9, "ABC"},
-      {"CS1504 record of 1 to 5 bytes", FakeScannerDriver::Model::CS1504, "\x01\x02" "AB", -1, -1, 4, "AB"},
-      {"CS1504 frame only", FakeScannerDriver::Model::CS1504, "\x01\x02\x11\x12\x13\x14", -1, -1, 6, ""},
-      {"zero byte inside", FakeScannerDriver::Model::CS1504, std::string("\x01\x02" "AB\0CD\x11\x12\x13\x14", 10),
+      {"CS1504 record", "CS1504", "\x01\x02" "ABC\x11\x12\x13\x14", -1, -1, 9, "ABC"},
+      {"CS1504 record of 1 to 5 bytes", "CS1504", "\x01\x02" "AB", -1, -1, 4, "AB"},
+      {"CS1504 frame only", "CS1504", "\x01\x02\x11\x12\x13\x14", -1, -1, 6, ""},
+      {"zero byte inside", "CS1504", std::string("\x01\x02" "AB\0CD\x11\x12\x13\x14", 10),
        -1, -1, 10, "AB"},
-      {"CS2000 record", FakeScannerDriver::Model::CS2000, "\x01" "8710400011668", -1, -1, 14, "8710400011668"},
-      {"CS2000 record of 1 byte", FakeScannerDriver::Model::CS2000, "\x01", -1, -1, 1, ""},
-      {"CS2000 count short of the text", FakeScannerDriver::Model::CS2000, "\x01" "ABCDEF", 4, -1, 4, "ABC"},
+      {"CS2000 record", "CS2000", "\x01" "8710400011668", -1, -1, 14, "8710400011668"},
+      {"CS2000 record of 1 byte", "CS2000", "\x01", -1, -1, 1, ""},
+      {"CS2000 count short of the text", "CS2000", "\x01" "ABCDEF", 4, -1, 4, "ABC"},
       // The zero byte is looked for eight bytes at a time: on a word's edge,
       // past the first words, and a count that ends inside a word.
-      {"zero byte at the eighth byte", FakeScannerDriver::Model::CS1504, std::string("\x01\x02" "ABCDEF\0GH", 10), 40,
+      {"zero byte at the eighth byte", "CS1504", std::string("\x01\x02" "ABCDEF\0GH", 10), 40,
        10, 40, "ABCDEF"},
-      {"zero byte after two words", FakeScannerDriver::Model::CS1504,
+      {"zero byte after two words", "CS1504",
        std::string("\x01\x02" "ABCDEFGHIJKLMNOPQ\0RS", 22), 60, 22, 60, "ABCDEFGHIJKLMNOPQ"},
-      {"CS2000 count inside the second word", FakeScannerDriver::Model::CS2000, "\x01" "ABCDEFGHIJKLMNOP", 12, -1, 12,
+      {"CS2000 count inside the second word", "CS2000", "\x01" "ABCDEFGHIJKLMNOP", 12, -1, 12,
        "ABCDEFGHIJK"},
-      {"no zero byte after a short record", FakeScannerDriver::Model::CS1504, "\x01\x02" "AB", 40, 4, 40, "AB"},
-      {"CS1504 count beyond the buffer", FakeScannerDriver::Model::CS1504, std::string(150, 'X'), 200, 150, 200,
+      {"no zero byte after a short record", "CS1504", "\x01\x02" "AB", 40, 4, 40, "AB"},
+      {"CS1504 count beyond the buffer", "CS1504", std::string(150, 'X'), 200, 150, 200,
        std::string(148, 'X')},
-      {"CS2000 count beyond the buffer", FakeScannerDriver::Model::CS2000, std::string(150, 'X'), 200, 150, 200,
+      {"CS2000 count beyond the buffer", "CS2000", std::string(150, 'X'), 200, 150, 200,
        std::string(149, 'X')},
   };
   for (const Case& c : cases) {
@@ -195,7 +192,7 @@ TEST_F(LinkTest, FetchTakesTheTextOutOfEachRecordLayout) {
     driver.countOverride.clear();
     driver.countOverride[0] = static_cast<std::int32_t>(kBufferSize);
     if (c.count >= 0) driver.countOverride[1] = c.count;
-    ScannerLink& link = Link(c.model == FakeScannerDriver::Model::CS2000 ? "CS2000" : "CS1504");
+    ScannerLink& link = Link(c.model == "CS2000" ? "CS2000" : "CS1504");
     driver.forcedWriteLength = static_cast<std::int32_t>(kBufferSize);
     ASSERT_EQ(FetchBarcode(link, 0).count, static_cast<std::int32_t>(kBufferSize));
     driver.forcedWriteLength = c.forcedWrite;
@@ -221,16 +218,16 @@ TEST_F(LinkTest, RecordNotDeliveredGivesNoText) {
 
 TEST_F(LinkTest, ResetReportsOnlyTheResultThatCounts) {
   struct Case {
-    FakeScannerDriver::Model model;
+    std::string model;
     std::int32_t restore;
     std::int32_t powerDown;
     std::int32_t returned;
     bool message;
   } cases[] = {
-      {FakeScannerDriver::Model::CS1504, 0, 0, 0, false},
-      {FakeScannerDriver::Model::CS1504, 3, 0, 3, true},
-      {FakeScannerDriver::Model::CS2000, 3, 0, 0, false},  // CS2000: the restore's result is not looked at
-      {FakeScannerDriver::Model::CS2000, 0, 1, 1, true},
+      {"CS1504", 0, 0, 0, false},
+      {"CS1504", 3, 0, 3, true},
+      {"CS2000", 3, 0, 0, false},  // CS2000: the restore's result is not looked at
+      {"CS2000", 0, 1, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "restore " << c.restore << " power-down " << c.powerDown);
@@ -238,7 +235,7 @@ TEST_F(LinkTest, ResetReportsOnlyTheResultThatCounts) {
     driver.model = c.model;
     driver.restoreResult = c.restore;
     driver.powerDownResult = c.powerDown;
-    EXPECT_EQ(ResetPort(Link(c.model == FakeScannerDriver::Model::CS2000 ? "CS2000" : "CS1504"), Reporter()),
+    EXPECT_EQ(ResetPort(Link(c.model == "CS2000" ? "CS2000" : "CS1504"), Reporter()),
               c.returned);
     std::vector<std::string> expected;
     if (c.message) expected.push_back("Seriele poort kon niet worden gereset.");
@@ -251,4 +248,26 @@ TEST_F(LinkTest, ClearPassesTheDriverResultOnWithoutMessage) {
   EXPECT_EQ(ClearScanner(Link()), 4);
   EXPECT_EQ(driver.calls, std::vector<std::string>{"csp2ClearData() = 4"});
   EXPECT_TRUE(window.messages.empty());
+}
+
+// Every row of the model table works end to end through its own library:
+// its record layout gives back the text, the fetch asks its length, and
+// only its library is loaded. A new row is tested here without more code.
+TEST_F(LinkTest, EveryModelOfTheTableReadsThroughItsOwnLibrary) {
+  for (const ScannerModel& model : kScannerModels) {
+    SCOPED_TRACE(model.code);
+    driver = FakeScannerDriver();
+    driver.model = model.code;
+    driver.AddBarcode("8710400011668");
+    ScannerLink& link = Link(model.code);
+    ASSERT_EQ(InitScanner(&link, 1, window, Reporter()).result, 0);
+    ASSERT_EQ(ReadScanner(link, Reporter()), 1);
+    const BarcodeRecord record = FetchBarcode(link, 0);
+    EXPECT_EQ(record.text.ClippedString(), "8710400011668");
+    EXPECT_EQ(record.count, static_cast<std::int32_t>(13 + model.frameBefore + model.frameAfter));
+    const DriverLibraryInfo& library = LibraryInfo(model.library);
+    EXPECT_EQ(driver.calls.at(2), std::string(library.get) + "(0, " + std::to_string(model.maxLength) + ") = " +
+                                      std::to_string(record.count));
+    EXPECT_EQ(driver.loads, std::vector<std::string>{std::string(library.fileName) + " = loaded"});
+  }
 }

@@ -1,7 +1,7 @@
-// scanner_probe: a small console tool over the bound driver functions. It
-// shows what a scanner answers (init, read, every record with its bytes,
-// reset) or clears it, and proves that a program linked like scan binds to
-// CSP2.dll and Csp32.dll at load time.
+// scanner_probe: a small console tool over scan's driver loader. It loads
+// the library of the model named (scannermodels.h) at run time as scan
+// does, then shows what a scanner answers (init, read, every record with
+// its bytes, reset) or clears it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,41 +27,79 @@ std::string Escaped(const char* bytes, std::size_t length) {
   return text;
 }
 
-void ShowRecords(ScannerDriver& d, bool cs2000, std::int32_t count) {
-  const std::int32_t maxLength = cs2000 ? 80 : 63;
+// The calls the probe makes, over whichever library the model uses.
+struct ProbeCalls {
+  std::int32_t (*init)(void* d, std::int32_t portIndex);
+  std::int32_t (*read)(void* d);
+  std::int32_t (*get)(void* d, char* buffer, std::int32_t index, std::int32_t maxLength);
+  std::int32_t (*clear)(void* d);
+  std::int32_t (*restore)(void* d);
+  std::int32_t (*powerDown)(void* d);  // nullptr: the library has none
+};
+
+const ProbeCalls kCsp2Calls = {
+    [](void* d, std::int32_t p) { return static_cast<Csp2Driver*>(d)->csp2Init(p); },
+    [](void* d) { return static_cast<Csp2Driver*>(d)->csp2ReadData(); },
+    [](void* d, char* b, std::int32_t i, std::int32_t m) { return static_cast<Csp2Driver*>(d)->csp2GetPacket(b, i, m); },
+    [](void* d) { return static_cast<Csp2Driver*>(d)->csp2ClearData(); },
+    [](void* d) { return static_cast<Csp2Driver*>(d)->csp2Restore(); },
+    nullptr,
+};
+const ProbeCalls kCsp32Calls = {
+    [](void* d, std::int32_t p) { return static_cast<Csp32Driver*>(d)->cspInit(p); },
+    [](void* d) { return static_cast<Csp32Driver*>(d)->cspReadData(); },
+    [](void* d, char* b, std::int32_t i, std::int32_t m) { return static_cast<Csp32Driver*>(d)->cspGetBarcode(b, i, m); },
+    [](void* d) { return static_cast<Csp32Driver*>(d)->cspClearBarCodes(); },
+    [](void* d) { return static_cast<Csp32Driver*>(d)->cspRestore(); },
+    [](void* d) { return static_cast<Csp32Driver*>(d)->cspPowerDown(); },
+};
+
+void ShowRecords(const ProbeCalls& calls, void* d, std::int32_t maxLength, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     char buffer[150] = {};
-    std::int32_t n = cs2000 ? d.cspGetBarcode(buffer, i, maxLength) : d.csp2GetPacket(buffer, i, maxLength);
+    std::int32_t n = calls.get(d, buffer, i, maxLength);
     // The bytes written: the byte count, but never past what the driver may write.
     std::int32_t shown = n <= 0 ? 0 : (n < maxLength ? n : maxLength);
     std::printf("record %d = %d \"%s\"\n", i, n, Escaped(buffer, static_cast<std::size_t>(shown)).c_str());
   }
 }
 
-int Probe(bool cs2000, std::int32_t portIndex, bool clear) {
-  ScannerDriver& d = BoundScannerDriver();
-  std::int32_t init = cs2000 ? d.cspInit(portIndex) : d.csp2Init(portIndex);
+int Probe(const ScannerModel& model, std::int32_t portIndex, bool clear) {
+  LibraryLoad load;
+  void* d = nullptr;
+  const bool csp2 = model.library == DriverLibrary::Csp2;
+  if (csp2) d = SystemDriverLoader().LoadCsp2(load);
+  else d = SystemDriverLoader().LoadCsp32(load);
+  if (!d) {
+    std::printf("load %s = failed (problem %d, OS code %d, function \"%s\", folder \"%s\")\n",
+                LibraryInfo(model.library).fileName, static_cast<int>(load.problem), load.osCode,
+                load.function.c_str(), load.folder.c_str());
+    return 1;
+  }
+  const ProbeCalls& calls = csp2 ? kCsp2Calls : kCsp32Calls;
+  std::int32_t init = calls.init(d, portIndex);
   std::printf("init = %d\n", init);
   if (init != 0) return 1;
   if (clear) {
-    std::printf("clear = %d\n", cs2000 ? d.cspClearBarCodes() : d.csp2ClearData());
+    std::printf("clear = %d\n", calls.clear(d));
   } else {
-    std::int32_t read = cs2000 ? d.cspReadData() : d.csp2ReadData();
+    std::int32_t read = calls.read(d);
     std::printf("read = %d\n", read);
-    ShowRecords(d, cs2000, read);
+    ShowRecords(calls, d, model.maxLength, read);
   }
-  std::printf("restore = %d\n", cs2000 ? d.cspRestore() : d.csp2Restore());
-  if (cs2000) std::printf("powerdown = %d\n", d.cspPowerDown());
+  std::printf("restore = %d\n", calls.restore(d));
+  if (calls.powerDown) std::printf("powerdown = %d\n", calls.powerDown(d));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || (std::strcmp(argv[1], "CS1504") != 0 && std::strcmp(argv[1], "CS2000") != 0)) {
-    std::fprintf(stderr, "usage: scanner_probe CS1504|CS2000 <port index from 0> [clear]\n");
+  const ScannerModel* model = argc >= 3 ? FindScannerModel(argv[1]) : nullptr;
+  if (!model) {
+    std::fprintf(stderr, "usage: scanner_probe <model code, e.g. CS1504> <port index from 0> [clear]\n");
     return 2;
   }
   bool clear = argc > 3 && std::strcmp(argv[3], "clear") == 0;
-  return Probe(std::strcmp(argv[1], "CS2000") == 0, std::atoi(argv[2]), clear);
+  return Probe(*model, std::atoi(argv[2]), clear);
 }

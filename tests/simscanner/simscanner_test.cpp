@@ -387,7 +387,7 @@ class SimDriverKept : public SimFolder {
     driver_.UsePaths(SimPaths{StatePath().string(), ""});
   }
 
-  SimDriver driver_{SimModel::CS1504, SimPaths()};
+  SimDriver driver_{DriverLibrary::Csp2, SimPaths()};
 
   // Waits until a file written now is settled: past the time after which
   // the driver trusts an unchanged stamp.

@@ -5,11 +5,36 @@
 #include <cstring>
 
 void FakeScannerDriver::AddBarcode(const std::string& text) {
-  if (model == Model::CS2000) {
-    records.push_back("\x01" + text);
-  } else {
-    records.push_back("\x01\x02" + text + "\x11\x12\x13\x14");
-  }
+  const ScannerModel* row = FindScannerModel(model);
+  const std::size_t before = row ? row->frameBefore : 0;
+  const std::size_t after = row ? row->frameAfter : 0;
+  std::string record;
+  for (std::size_t i = 0; i < before; ++i) record += static_cast<char>(0x01 + i);
+  record += text;
+  for (std::size_t i = 0; i < after; ++i) record += static_cast<char>(0x11 + i);
+  records.push_back(record);
+}
+
+bool FakeScannerDriver::Load(DriverLibrary library, LibraryLoad& load) {
+  if (onCall) onCall();
+  if (crash != nullptr && !crash->Live()) return false;  // the process is dead: nothing happens
+  const auto failure = loadFailures.find(library);
+  const bool loaded = failure == loadFailures.end();
+  if (!loaded) load = failure->second;
+  loads.push_back(std::string(LibraryInfo(library).fileName) + (loaded ? " = loaded" : " = failed"));
+  return loaded;
+}
+
+Csp2Driver* FakeScannerDriver::LoadCsp2(LibraryLoad& load) {
+  return Load(DriverLibrary::Csp2, load) ? this : nullptr;
+}
+Csp32Driver* FakeScannerDriver::LoadCsp32(LibraryLoad& load) {
+  return Load(DriverLibrary::Csp32, load) ? this : nullptr;
+}
+
+bool FakeScannerDriver::Attached(DriverLibrary library) const {
+  const ScannerModel* row = FindScannerModel(model);
+  return row != nullptr && row->library == library;
 }
 
 int FakeScannerDriver::CountCalls(const std::string& prefix) const {
@@ -33,19 +58,19 @@ std::int32_t FakeScannerDriver::Clear() {
   return clearResult;
 }
 
-std::int32_t FakeScannerDriver::Init(Model library, std::int32_t portIndex) {
-  const bool answers = library == model && port > 0 && portIndex == port - 1;
+std::int32_t FakeScannerDriver::Init(DriverLibrary library, std::int32_t portIndex) {
+  const bool answers = Attached(library) && port > 0 && portIndex == port - 1;
   return answers ? 0 : initFailure;
 }
 
-std::int32_t FakeScannerDriver::Read(Model library) {
-  if (library != model) return -1;
+std::int32_t FakeScannerDriver::Read(DriverLibrary library) {
+  if (!Attached(library)) return -1;
   if (readResult) return *readResult;
   return static_cast<std::int32_t>(records.size());
 }
 
-std::int32_t FakeScannerDriver::Get(Model library, char* buffer, std::int32_t index, std::int32_t maxLength) {
-  if (library != model || index < 0 || index >= static_cast<std::int32_t>(records.size()) || skipped.count(index))
+std::int32_t FakeScannerDriver::Get(DriverLibrary library, char* buffer, std::int32_t index, std::int32_t maxLength) {
+  if (!Attached(library) || index < 0 || index >= static_cast<std::int32_t>(records.size()) || skipped.count(index))
     return 0;
   const std::string& record = records[static_cast<std::size_t>(index)];
   if (forcedWriteLength >= 0) {
@@ -61,14 +86,14 @@ std::int32_t FakeScannerDriver::Get(Model library, char* buffer, std::int32_t in
 }
 
 std::int32_t FakeScannerDriver::cspInit(std::int32_t portIndex) {
-  return Call("cspInit(" + std::to_string(portIndex) + ")", [&] { return Init(Model::CS2000, portIndex); });
+  return Call("cspInit(" + std::to_string(portIndex) + ")", [&] { return Init(DriverLibrary::Csp32, portIndex); });
 }
 std::int32_t FakeScannerDriver::cspReadData() {
-  return Call("cspReadData()", [&] { return Read(Model::CS2000); });
+  return Call("cspReadData()", [&] { return Read(DriverLibrary::Csp32); });
 }
 std::int32_t FakeScannerDriver::cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) {
   return Call("cspGetBarcode(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
-              [&] { return Get(Model::CS2000, buffer, index, maxLength); });
+              [&] { return Get(DriverLibrary::Csp32, buffer, index, maxLength); });
 }
 std::int32_t FakeScannerDriver::cspClearBarCodes() {
   return Call("cspClearBarCodes()", [&] { return Clear(); });
@@ -81,14 +106,14 @@ std::int32_t FakeScannerDriver::cspPowerDown() {
 }
 
 std::int32_t FakeScannerDriver::csp2Init(std::int32_t portIndex) {
-  return Call("csp2Init(" + std::to_string(portIndex) + ")", [&] { return Init(Model::CS1504, portIndex); });
+  return Call("csp2Init(" + std::to_string(portIndex) + ")", [&] { return Init(DriverLibrary::Csp2, portIndex); });
 }
 std::int32_t FakeScannerDriver::csp2ReadData() {
-  return Call("csp2ReadData()", [&] { return Read(Model::CS1504); });
+  return Call("csp2ReadData()", [&] { return Read(DriverLibrary::Csp2); });
 }
 std::int32_t FakeScannerDriver::csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) {
   return Call("csp2GetPacket(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
-              [&] { return Get(Model::CS1504, buffer, index, maxLength); });
+              [&] { return Get(DriverLibrary::Csp2, buffer, index, maxLength); });
 }
 std::int32_t FakeScannerDriver::csp2ClearData() {
   return Call("csp2ClearData()", [&] { return Clear(); });

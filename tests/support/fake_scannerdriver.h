@@ -1,8 +1,12 @@
-// FakeScannerDriver: a scripted scanner for tests. It answers as one model
-// on one port, holds records byte for byte, can be told to return other
-// byte counts, skip records or fail, and records every call in the trace
-// form "csp2Init(2) = -1" (optionally also into a journal shared with the
-// fake window, so a test sees the order of window and driver calls).
+// FakeScannerDriver: a scripted scanner for tests, and the loader that
+// hands out its two libraries. It answers as one model (a code of
+// kScannerModels) on one port, through that model's library only; holds
+// records byte for byte, can be told to return other byte counts, skip
+// records or fail, and records every driver call in the trace form
+// "csp2Init(2) = -1" (optionally also into a journal shared with the fake
+// window, so a test sees the order of window and driver calls). A library
+// can be made to fail its load with any LibraryLoad; loads are recorded
+// apart, in `loads`.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +20,9 @@
 #include "crash_point.h"
 #include "scannerdriver.h"
 
-class FakeScannerDriver : public ScannerDriver {
+class FakeScannerDriver : public DriverLoader, public Csp2Driver, public Csp32Driver {
  public:
-  enum class Model { CS1504, CS2000 };
-
-  Model model = Model::CS1504;
+  std::string model = "CS1504";              // the attached scanner: a code of kScannerModels
   std::int32_t port = 1;                     // COM port it answers on (1-based); 0: none
   std::vector<std::string> records;          // whole records as delivered, frame bytes included
   std::map<std::int32_t, std::int32_t> countOverride;  // index -> byte count returned
@@ -34,7 +36,9 @@ class FakeScannerDriver : public ScannerDriver {
   // maximum length, with no zero byte after them (-1: behaves).
   std::int32_t forcedWriteLength = -1;
 
-  std::vector<std::string> calls;              // every call, in order
+  std::map<DriverLibrary, LibraryLoad> loadFailures;  // libraries that cannot be used, and why
+  std::vector<std::string> loads;              // "CSP2.dll = loaded" or "... = failed", in order
+  std::vector<std::string> calls;              // every driver call, in order
   std::vector<std::string>* journal = nullptr; // also appended to, when set
   bool erased = false;                         // a clear call succeeded (returned 0)
   // When set, each call first asks it whether the run is still alive; a
@@ -44,12 +48,16 @@ class FakeScannerDriver : public ScannerDriver {
   // other state at that moment.
   std::function<void()> onCall;
 
-  // Adds a record holding `text` in the model's layout: CS1504 two bytes
-  // before the text and four after, CS2000 one byte before.
+  // Adds a record holding `text` in the model's layout (its row's bytes
+  // before and after the text): CS1504 "\x01\x02" before and
+  // "\x11\x12\x13\x14" after, CS2000 "\x01" before.
   void AddBarcode(const std::string& text);
 
   // Calls whose trace line starts with `prefix` (e.g. "csp2Init(").
   int CountCalls(const std::string& prefix) const;
+
+  Csp2Driver* LoadCsp2(LibraryLoad& load) override;
+  Csp32Driver* LoadCsp32(LibraryLoad& load) override;
 
   std::int32_t cspInit(std::int32_t portIndex) override;
   std::int32_t cspReadData() override;
@@ -68,8 +76,10 @@ class FakeScannerDriver : public ScannerDriver {
   // call does neither and returns -1.
   template <typename Body>
   std::int32_t Call(const std::string& call, Body body);
-  std::int32_t Init(Model library, std::int32_t portIndex);
-  std::int32_t Read(Model library);
-  std::int32_t Get(Model library, char* buffer, std::int32_t index, std::int32_t maxLength);
+  bool Load(DriverLibrary library, LibraryLoad& load);
+  bool Attached(DriverLibrary library) const;
+  std::int32_t Init(DriverLibrary library, std::int32_t portIndex);
+  std::int32_t Read(DriverLibrary library);
+  std::int32_t Get(DriverLibrary library, char* buffer, std::int32_t index, std::int32_t maxLength);
   std::int32_t Clear();
 };

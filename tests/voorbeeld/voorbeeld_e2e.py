@@ -297,9 +297,10 @@ def scan_never_started(s, install):
     holds the earlier run's LastError. Here that is the 10 of a round whose
     booking failed (the scanner was not erased); 4 scans are taken after it,
     then the next round's scan.exe is killed the moment it exists, or cannot
-    start at all (a driver DLL missing). The script must see that the
-    export is not this run's: it books nothing and erases nothing, so the
-    next good round books all 14."""
+    start at all (a damaged scan.exe). The script must see that the export is
+    not this run's: it books nothing and erases nothing, so the next good
+    round books all 14. A missing driver library no longer keeps scan.exe
+    from starting: it reports the library and leaves -100."""
     first = ["OLD-%04d" % i for i in range(10)]
     later = first + ["NEW-%04d" % i for i in range(4)]
     write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
@@ -331,11 +332,14 @@ def scan_never_started(s, install):
     def cannot_start():
         write_ini(install.work, Silent="1", LastError="10")
         write(install.work, "DOWNLOAD.TXT", old_export)
-        os.remove(os.path.join(install.inst, "CSP2.dll"))
+        # A scan.exe that is there but no program (damaged) cannot start.
+        program = os.path.join(install.inst, "scan.exe")
+        os.rename(program, program + ".weg")
+        write(install.inst, "scan.exe", b"not a program\r\n")
         try:
             return run_script(s, install, "scan-boeken.cmd")
         finally:
-            shutil.copy(os.path.join(install.built, "CSP2.dll"), install.inst)
+            os.replace(program + ".weg", program)
 
     for name, round_ in (("killed at its start", killed_at_start), ("cannot start", cannot_start)):
         run = round_()
@@ -346,6 +350,23 @@ def scan_never_started(s, install):
         scanner_holds(install, sim)
         expect(erase_calls(install), [], "erase calls (%s)" % name)
         expect(read(install.work, "DOWNLOAD.TXT"), None, "the earlier export (%s)" % name)
+
+    # Without its driver library scan.exe runs, reports it and leaves -100.
+    write_ini(install.work, Silent="1", LastError="10")
+    write(install.work, "DOWNLOAD.TXT", old_export)
+    os.remove(os.path.join(install.inst, "CSP2.dll"))
+    try:
+        run = run_script(s, install, "scan-boeken.cmd")
+    finally:
+        shutil.copy(os.path.join(install.built, "CSP2.dll"), install.inst)
+    expect(run.code, FAILED, "exit code (driver library missing)")
+    run.says("LastError -100", "niets geboekt", "niet gewist")
+    expect(setting(install.work, "LastError"), "-100", "LastError (driver library missing)")
+    assert b"Het stuurprogramma CSP2.dll is niet gevonden" in (read(install.work, "Scan_error.txt") or b""), \
+        "Scan_error.txt: %r" % read(install.work, "Scan_error.txt")
+    expect(install.archive(), [], "archive (driver library missing)")
+    scanner_holds(install, sim)
+    expect(erase_calls(install), [], "erase calls (driver library missing)")
 
     run = run_script(s, install, "scan-boeken.cmd")
     expect(run.code, BOOKED, "exit code, the next good round")
