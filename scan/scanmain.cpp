@@ -28,7 +28,7 @@ enum class Phase : std::uint8_t {
 
 // What the start of Main leads to.
 enum class StartOutcome {
-  Left,       // no settings file: Main is left at once, its end does not run
+  Left,       // no settings file, or it refused the mark: Main is left at once, its end does not run
   ToEnd,      // the delete run is done, or the export file was not created
   RunWindow,  // the phases run in the progress window
 };
@@ -65,7 +65,14 @@ class MainProcedure : public TimerHandler {
     report_ = std::make_unique<ErrorReporter>(settings_.silent, services_.window, services_.os);
     // Before the export file is emptied or the scanner contacted: from here
     // on a kill leaves "not finished" behind, never an earlier run's count.
-    if (const int c = WriteLastError(services_.settings, kLastErrorIncomplete); c != 0) ShowLastErrorNotWritten(c, "");
+    // When scan.ini refuses the mark, it keeps an earlier run's value, which
+    // this run could not replace at its end either: nothing is done, so no
+    // export file is made beside that value (the consuming side books only
+    // an export this run made) and the scanner is neither read nor erased.
+    if (const int c = WriteLastError(services_.settings, kLastErrorIncomplete); c != 0) {
+      ShowLastErrorNotWritten(c, msg::kNothingDone);
+      return StartOutcome::Left;
+    }
     // Before the export file is emptied: a library that cannot be used
     // leaves the earlier export as it is, and LastError at -100.
     if (!LoadLink()) {
@@ -204,10 +211,65 @@ class MainProcedure : public TimerHandler {
   bool phaseRunning_ = false;
 };
 
-// The name of the lock that keeps a second scan out of this working folder.
-std::string FolderLockName(OsFile& os, std::string* folder) {
+// The lock that keeps a second scan out of this working folder, whatever
+// name the folder has there; *folder receives the folder's full path, as
+// the messages name it.
+std::string FolderLock(OsFile& os, std::string* folder) {
   if (os.FullPath(".", folder) != 0) *folder = ".";
-  return "scan " + *folder;
+  return FolderLockName("scan", *folder, os);
+}
+
+// The lock that keeps a scan of another working folder out of this run's
+// export file: the name it will be made under (as Main takes it from the
+// command line), in the folder the OS says it is in. *path receives its
+// full path.
+std::string ExportLock(const CommandLine& commandLine, OsFile& os, std::string* path) {
+  const std::string name = FixedText<260>(ExportFileName(commandLine)).ClippedString();
+  if (os.FullPath(name, path) != 0) *path = name;
+  return FileLockName("scan export", *path, os);
+}
+
+// The settings file's full path as the messages name it: the working
+// folder and the file's name, also when that path is too long to be used.
+std::string SettingsPathText(const std::string& folder) {
+  return folder + "\\" + std::string(kSettingsFileName).substr(2);
+}
+
+// The run once it holds its working folder (named `folder`): the checks
+// that change nothing, then the settings opened, Main, the settings closed.
+void RunInFolder(const ScanServices& services, const std::string& folder) {
+  // A settings file whose full path the file calls cannot take (260
+  // characters or more: a working folder of 251 or more) is checked as the
+  // export file's is: the profile calls would not write it, or would write
+  // the values to files of other names. It is taken as a settings file that
+  // refuses every write, before anything is changed: a box in every mode
+  // (Silent cannot be read), no driver call, no file touched.
+  std::string settingsPath;
+  if (const int c = services.os.FullPath(kSettingsFileName, &settingsPath); c != 0) {
+    services.window.ShowMessage(LastErrorNotWrittenMessage(c, SettingsPathText(folder), msg::kNothingDone),
+                                msg::kScanCaption, MessageIcon::Error);
+    return;
+  }
+  // One writer per export file: a scan in another working folder (or the
+  // same folder under another name) writing the same file is kept out as a
+  // second scan in the same folder is. A delete run writes no export file.
+  std::string exportPath;
+  std::string exportLock;
+  int exportLockTaken = kRunLockHeldElsewhere;
+  if (!IsDeleteRun(services.commandLine)) {
+    exportLock = ExportLock(services.commandLine, services.os, &exportPath);
+    exportLockTaken = services.runLock.Take(exportLock);
+    if (exportLockTaken == kRunLockHeldElsewhere) {
+      services.window.ShowMessage(msg::kExportInUse + exportPath + msg::kAlreadyRunningEnd, msg::kScanCaption,
+                                  MessageIcon::Warning);
+      return;
+    }
+  }
+  services.settings.Open(kSettingsFileName);
+  Main(services);
+  // Not reported: the run is over and has no message for it.
+  static_cast<void>(services.settings.Close());
+  if (exportLockTaken == kRunLockTaken) services.runLock.Release(exportLock);
 }
 
 }  // namespace
@@ -224,17 +286,14 @@ int RunScanProgram(const ScanServices& services) {
   // bookkeeping, and says why. A lock the OS cannot make does not stop the
   // download.
   std::string folder;
-  const std::string lockName = FolderLockName(services.os, &folder);
-  const int lock = services.runLock.Take(lockName);
+  const std::string folderLock = FolderLock(services.os, &folder);
+  const int lock = services.runLock.Take(folderLock);
   if (lock == kRunLockHeldElsewhere) {
     services.window.ShowMessage(msg::kAlreadyRunning + folder + msg::kAlreadyRunningEnd, msg::kScanCaption,
                                 MessageIcon::Warning);
     return 0;
   }
-  services.settings.Open(kSettingsFileName);
-  Main(services);
-  // Not reported: the run is over and has no message for it.
-  static_cast<void>(services.settings.Close());
-  if (lock == kRunLockTaken) services.runLock.Release(lockName);
+  RunInFolder(services, folder);
+  if (lock == kRunLockTaken) services.runLock.Release(folderLock);
   return 0;
 }

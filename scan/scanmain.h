@@ -25,8 +25,12 @@ struct ScanServices {
 void Main(const ScanServices& services);
 
 // The whole program: takes the working folder's run lock (a second scan
-// there changes nothing, says so in a box and ends), opens
-// services.settings on ".\scan.INI", runs Main, closes the settings
-// manager (which writes its bookkeeping section, and so makes scan.INI
-// when it was missing). Returns the exit status, always 0.
+// there, through whatever name of the folder, changes nothing, says so in a
+// box and ends); ends with the LastError box when the full path of
+// ".\scan.INI" cannot be used (260 characters or more), changing nothing;
+// for a download takes the export file's run lock (a scan of another
+// working folder writing the same file changes nothing, says so in a box
+// and ends); opens services.settings on ".\scan.INI", runs Main, closes
+// the settings manager (which writes its bookkeeping section, and so makes
+// scan.INI when it was missing). Returns the exit status, always 0.
 int RunScanProgram(const ScanServices& services);

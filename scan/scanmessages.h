@@ -52,10 +52,21 @@ inline constexpr const char* kNothingRead = "|Er zijn geen barcodes gelezen. Res
 inline constexpr const char* kScannerErased = "|De scanner is gewist.";
 inline constexpr const char* kScannerNotErased = "|De scanner is NIET gewist. Resultaat: ";
 inline constexpr const char* kDoNotErase = "|Wis de scanner niet voordat het export bestand is gecontroleerd.";
+// What a run did that stopped before anything, because the settings file's
+// full path cannot be used (260 characters or more): "LastError kon niet in
+// het instellingen bestand worden gezet. Fout: 45 (Invalid Filename)|Bestand:
+// C:\...\scan.INI|Deze start doet niets: de scanner is niet uitgelezen en
+// niet gewist.|Wis de scanner niet ..."
+inline constexpr const char* kNothingDone = "|Deze start doet niets: de scanner is niet uitgelezen en niet gewist.";
 // A second scan started in a folder where one runs: "Scan is al bezig in
 // deze map: C:\Kassa|Deze start doet niets. Wacht tot de lopende scan klaar is."
 inline constexpr const char* kAlreadyRunning = "Scan is al bezig in deze map: ";
 inline constexpr const char* kAlreadyRunningEnd = "|Deze start doet niets. Wacht tot de lopende scan klaar is.";
+// A scan started on an export file that a scan of another working folder
+// writes: "Export bestand wordt al door een andere scan gebruikt:
+// C:\Kassa\DOWNLOAD.TXT|Deze start doet niets. Wacht tot de lopende scan
+// klaar is."
+inline constexpr const char* kExportInUse = "Export bestand wordt al door een andere scan gebruikt: ";
 
 // The configured model's driver library cannot be used (LastError -100, no
 // export file touched). Each names the library and the folder it was

@@ -14,6 +14,15 @@
 // longer ones are refused with code 45.
 constexpr std::size_t kMaxPathLength = 260;
 
+// What the OS says a file or folder is, whatever name reached it: the
+// volume it is on and its number on that volume. One folder reached through
+// a drive letter mapped onto it (subst, a mapped share), its 8.3 short name,
+// a junction or a symbolic link has one identity.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+};
+
 class OsFile {
  public:
   using Handle = std::intptr_t;  // opaque; valid only between OpenShared and CloseFile
@@ -24,6 +33,11 @@ class OsFile {
   // Returns 0, or 45 when the name or the full path is 260 characters or
   // longer (names starting with two backslashes are used as they are).
   virtual int FullPath(const std::string& name, std::string* fullPath) = 0;
+
+  // The identity of the existing file or folder `path` (a name relative to
+  // the current folder, or a full path). Returns 0, or an error code (2 or
+  // 3 when it does not exist). Like FullPath it changes nothing.
+  virtual int Identity(const std::string& path, FileIdentity* identity) = 0;
 
   // Creates `path` empty (CREATE_ALWAYS: truncates an existing file), with
   // read and write access and no sharing, and closes it at once. Returns 0

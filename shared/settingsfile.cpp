@@ -5,6 +5,8 @@
 
 #include <limits>
 
+#include "textfile.h"
+
 namespace {
 
 constexpr const char* kBookkeepingSection = "__Dont_Touch_Me__";
@@ -14,10 +16,12 @@ constexpr const char* kMissingEntry = "---Unknown---";
 // A larger Sectors count is corrupt. Neither program adds an entry, so a
 // real file holds 0, or the few entries an earlier program left. Each entry
 // costs the close one rewrite of the whole file (every profile write
-// rewrites it), so a close grows with the square of the count: 100 entries
-// of at most 302 characters make a section of about 30 KB and a close that
-// writes about 3 MB, well under a second; 100000 took some 40 minutes, and
-// 2000000000 cannot be held in memory at all.
+// rewrites it; here into a copy that is put on the disk and moved over the
+// file), so a close grows with the square of the count: 100 entries of at
+// most 302 characters make a section of about 30 KB and a close that
+// writes about 3 MB (and copies as much), plus a flush to the disk per
+// entry; 100000 took some 40 minutes, and 2000000000 cannot be held in
+// memory at all.
 constexpr std::int32_t kMaxEntries = 100;
 
 std::string EntryKey(long long number) { return std::string(kCountKey) + "_" + NumberText(number); }
@@ -78,7 +82,27 @@ void SettingsFile::ReadInto(std::string_view section, std::string_view key, std:
 
 int SettingsFile::Write(std::string_view section, std::string_view key, std::string_view value) {
   std::lock_guard<std::mutex> hold(lock_);
-  return store_.Put(fileName_, std::string(section), std::string(key), std::string(value));
+  return PutWhole(std::string(section), std::string(key), std::string(value));
+}
+
+int SettingsFile::PutWhole(const std::string& section, const std::string& key, const std::string& value) {
+  if (fileName_.empty()) return store_.Put(fileName_, section, key, value);
+  const std::string side = SideFileName(fileName_);
+  int code = 0;
+  if (store_.Exists(fileName_)) {
+    code = store_.Duplicate(fileName_, side);
+  } else {
+    store_.Remove(side);  // a side file left by a kill is not this file
+  }
+  if (code == 0) code = store_.Put(side, section, key, value);
+  if (code == 0) code = store_.FlushToDisk(side);
+  if (code == 0) code = store_.MoveOver(side, fileName_);
+  if (code != 0) store_.Remove(side);
+  // A disk without room for the copy: the file is rewritten in place, as
+  // the profile call itself does, rather than keep a value that is not this
+  // write's (an earlier run's LastError, say).
+  if (code == kDiskFull || code == kDiskQuotaExceeded) return store_.Put(fileName_, section, key, value);
+  return code;
 }
 
 int SettingsFile::Write(std::string_view section, std::string_view key, long long value) {
@@ -91,17 +115,22 @@ int SettingsFile::Close() {
     corruptCount_ = false;
     return 0;
   }
-  int code = store_.Put(fileName_, kBookkeepingSection, kCountKey,
-                        NumberText(static_cast<long long>(bookkeeping_.size())));
+  int code = PutWhole(kBookkeepingSection, kCountKey, NumberText(static_cast<long long>(bookkeeping_.size())));
   for (std::size_t i = 0; i < bookkeeping_.size(); ++i) {
     const Entry& entry = bookkeeping_[i];
     std::string value = entry.field1.ClippedString() + "," + entry.field2.ClippedString() + "," +
                         entry.field3.ClippedString();
-    const int entryCode = store_.Put(fileName_, kBookkeepingSection, EntryKey(static_cast<long long>(i + 1)), value);
+    const int entryCode = PutWhole(kBookkeepingSection, EntryKey(static_cast<long long>(i + 1)), value);
     if (code == 0) code = entryCode;
   }
   bookkeeping_.clear();
   return code;
+}
+
+std::string SideFileName(std::string_view file) {
+  std::string side(file);
+  if (!side.empty()) side.back() = side.back() == '~' ? '$' : '~';
+  return side;
 }
 
 std::int32_t SettingsNumber(std::string_view text) {

@@ -4,6 +4,16 @@
 // is missing). An unreadable file gives the default; a write returns the
 // store's code (0, or the OS's code when the file was not written). Each
 // operation holds the manager's lock.
+//
+// A write never rewrites a named file in place: the file is copied to a
+// side file beside it (SideFileName: "scan.INI" gives "scan.IN~"), the
+// value is put into the copy by the store (the same bytes the profile calls
+// would have written into the file), the copy is put on the disk and then
+// moved over the file in one step. A kill or a power cut at any instant
+// leaves the file whole, as it was before the write or as it is after it;
+// at worst a side file is left, which the next write replaces. The
+// system's own file (the empty name) is written in place, and so is a file
+// on a disk without room for the copy (a step refused with 112 or 1295).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +24,12 @@
 
 #include "fixedtext.h"
 #include "profilestore.h"
+
+// The side file a named settings file is written through: its name with
+// the last character replaced by "~" (by "$" when it is a "~"), so its
+// full path is as long as the file's: "scan.INI" is written through
+// "scan.IN~".
+std::string SideFileName(std::string_view file);
 
 class SettingsFile {
  public:
@@ -58,6 +74,9 @@ class SettingsFile {
     FixedText<100> field1, field2, field3;
   };
   std::string ReadWithDefault(std::string_view section, std::string_view key, const std::string& def);
+  // Puts the value through the side file (see above). Returns 0 or the
+  // first refused step's code; the file is then as it was.
+  int PutWhole(const std::string& section, const std::string& key, const std::string& value);
 
   ProfileStore& store_;
   std::string fileName_;

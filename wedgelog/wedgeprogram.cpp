@@ -1,19 +1,32 @@
 // wedgelog's start and end.
 #include "wedgeprogram.h"
 
+#include "textfile.h"
 #include "wedgemessages.h"
 
 namespace wedgelog {
 
 WedgeOptions ReadWedgeOptions(const CommandLine& commandLine) {
   WedgeOptions options;
-  const FixedText<255> parameter1(commandLine.Parameter(1));  // taken whole up to 255 characters
-  if (!parameter1.IsBlank()) options.exportFile = parameter1;
+  const std::string parameter1 = commandLine.Parameter(1);
+  if (ClippedLength(parameter1) > FixedText<255>::kWidth) {
+    options.refusedName = std::string(Clip(parameter1));
+  } else if (!IsBlank(parameter1)) {
+    options.exportFile = parameter1;
+  }
   return options;
 }
 
 int RunWedgeProgram(const WedgeServices& services) {
   const WedgeOptions options = ReadWedgeOptions(services.commandLine);
+  // Cut to its field, the name would be another file's: the records would
+  // go where the consuming application does not look for them.
+  if (!options.refusedName.empty()) {
+    std::string text = msg::kCannotOpenFile + options.refusedName + msg::kNotOpened + NumberText(kInvalidFilename) +
+                       msg::kErrorCodeEnd + ErrorTextFor(kInvalidFilename) + msg::kNameTooLong;
+    services.desktop.ShowMessage(text, msg::kWedgeCaption, MessageIcon::Error);
+    return 0;
+  }
   const std::string lock = ExportFileLock(options.exportFile, services.os);
   // Two windows on one file would both take the collector's lines, and the
   // second could not open the file. A lock that cannot be made at all does
@@ -33,8 +46,8 @@ int RunWedgeProgram(const WedgeServices& services) {
 std::string ExportFileLock(const FixedText<255>& exportFile, OsFile& os) {
   const std::string name = exportFile.ClippedString();
   std::string fullPath;
-  if (os.FullPath(name, &fullPath) != 0) fullPath = name;
-  return "wedgelog " + fullPath;
+  if (os.FullPath(name, &fullPath) != 0) return "wedgelog " + name;
+  return FileLockName("wedgelog", fullPath, os);
 }
 
 void EndProgram(ExportFile& exportFile, SettingsFile& settings, MessageBoxes& boxes) {

@@ -22,9 +22,13 @@ inline constexpr const char* kDefaultExportFile = "DCdownload.txt";
 
 // What the command line sets, read once at the start.
 struct WedgeOptions {
-  // The export file's name: parameter 1, cut to 255 characters, or
-  // kDefaultExportFile when it is blank.
+  // The export file's name: parameter 1, or kDefaultExportFile when it is
+  // blank. Never cut: a longer parameter is refused (below).
   FixedText<255> exportFile = kDefaultExportFile;
+  // Parameter 1 when it does not fit exportFile (more than 255 characters
+  // besides trailing blanks): the run refuses it, and writes nothing under
+  // another name. Empty otherwise.
+  std::string refusedName;
 };
 
 // Reads the options from `commandLine`.
@@ -40,17 +44,23 @@ struct WedgeServices {
   CommandLine commandLine;
 };
 
-// The whole program. A second wedgelog on an export file that a running
-// one has (the same full path, letter case ignored) changes no file, not
-// even the settings' bookkeeping: it brings the running window to the
-// front and ends. Otherwise the settings manager is opened on the system's
-// own initialisation file, the capture window runs until it closes, and
-// EndProgram follows. Returns the exit status, always 0.
+// The whole program. An export file name that does not fit (more than 255
+// characters) is refused with a box, "Kan bestand: <name> Niet openen!|Fout
+// (45): Invalid Filename|De naam is langer dan 255 tekens. Er is niets
+// geschreven.", and the program ends without a window, changing no file. A
+// second wedgelog on an export file that a running one has (the same file
+// in the same folder, whatever names the folder has; letter case ignored)
+// changes no file, not even the settings' bookkeeping: it brings the
+// running window to the front and ends. Otherwise the settings manager is
+// opened on the system's own initialisation file, the capture window runs
+// until it closes, and EndProgram follows. Returns the exit status, always
+// 0.
 int RunWedgeProgram(const WedgeServices& services);
 
-// The name of the run lock of the export file `exportFile`: "wedgelog " and
-// the file's full path (its name as given when it has none, being too long,
-// say).
+// The name of the run lock of the export file `exportFile`: FileLockName of
+// "wedgelog" and the file's full path, so the identity of its folder and
+// its name there; "wedgelog " and the name as given when it has no full
+// path (being too long, say).
 std::string ExportFileLock(const FixedText<255>& exportFile, OsFile& os);
 
 // The program end after the window has gone: the export file is written out

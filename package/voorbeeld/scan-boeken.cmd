@@ -44,15 +44,12 @@ rem      nog op het wissen (zie 3), /WIS terwijl er niets op wacht, of het
 rem      oude exportbestand kon niet worden weggehaald (een ander programma
 rem      houdt het vast)
 rem
-rem Een ding ziet dit script niet: als scan LastError niet in scan.ini kan
-rem zetten (bestand alleen-lezen of vastgehouden door een ander programma),
-rem staat er een waarde van een eerdere run. scan meldt dat altijd in een
-rem venster ("LastError kon niet in het instellingen bestand worden gezet");
-rem houd scan.ini daarom schrijfbaar. scan maakt dan wel een exportbestand,
-rem dus stap 1 helpt hier niet. Na een ronde die wiste staat er 0, dus dan
-rem boekt een oude waarde niets; na een ronde waarin het boeken mislukte
-rem staat er een positief getal, en dan boekt dit script het nieuwe
-rem exportbestand terwijl scan in een venster zegt het eerst te controleren.
+rem Kan scan LastError aan het begin niet in scan.ini zetten (bestand
+rem alleen-lezen of vastgehouden door een ander programma), dan staat er een
+rem waarde van een eerdere run. scan meldt dat altijd in een venster
+rem ("LastError kon niet in het instellingen bestand worden gezet ... Deze
+rem start doet niets") en maakt dan geen exportbestand en leest de scanner
+rem niet uit: stap 4 boekt dus niets. Houd scan.ini schrijfbaar.
 rem
 rem Mappen met bijzondere tekens in hun naam (& % ! ^ ( ) en spaties): het
 rem script werkt in de werkmap zelf (pushd) met namen ten opzichte van die

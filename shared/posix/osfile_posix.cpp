@@ -119,6 +119,16 @@ class PosixOsFile : public OsFile {
     return kFileOk;
   }
 
+  // The device and inode number: every name of a file or folder (a
+  // symbolic link, a bind mount) leads to the same pair.
+  int Identity(const std::string& path, FileIdentity* identity) override {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return FileErrorFromErrno(errno, path, false);
+    identity->volume = static_cast<std::uint64_t>(info.st_dev);
+    identity->index = static_cast<std::uint64_t>(info.st_ino);
+    return kFileOk;
+  }
+
   // The lock is taken before truncating, so a file open anywhere (with a
   // lock) is left untouched and the call fails with 5, as on Windows.
   int CreateEmpty(const std::string& path) override {

@@ -1,5 +1,7 @@
 // ProfileStore of the native build: our INI engine (shared/inifile.h) on
-// files named the Windows way, read and written here with the POSIX calls. "\" separates folders like "/", a name whose
+// files named the Windows way, read and written here with the POSIX calls
+// (each write through a side file that is put on the disk and renamed over
+// the file). "\" separates folders like "/", a name whose
 // exact spelling does not exist finds the file in its folder whose name
 // differs only in letter case (Windows file names ignore case), and the
 // empty name is the system's own initialisation file:
@@ -106,20 +108,40 @@ int WriteAll(int fd, const std::string& content) {
   return 0;
 }
 
-// Writes the new text to a side file and moves it over the old one, so a
-// failed write-out leaves the previous settings whole. Returns 0 or the
-// error code.
+// Writes `content` as the whole file `path` (made, or cut to nothing and
+// written anew), put on the disk. Returns 0 or the errno value.
+int WriteWholeFile(const std::string& path, const std::string& content) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int err = WriteAll(fd, content);
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+// Puts the folder's entries on the disk, so a rename into it survives a
+// power cut. Not every file system can: a failure is no error.
+void FlushFolderOf(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Writes the new text to a side file, puts it on the disk and moves it over
+// the old one, so neither a failed write-out nor a kill or a power cut
+// leaves the settings anything but whole. Returns 0 or the error code.
 int ReplaceWholeFile(const std::string& path, const std::string& content) {
   const std::string temporary = path + ".new";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FileErrorFromErrno(errno, temporary, true);
-  int err = WriteAll(fd, content);
-  if (close(fd) != 0 && err == 0) err = errno;
+  int err = WriteWholeFile(temporary, content);
   if (err == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
     unlink(temporary.c_str());
     return FileErrorFromErrno(err, path, true);
   }
+  FlushFolderOf(path);
   return kFileOk;
 }
 
@@ -164,6 +186,39 @@ class PosixProfileStore : public ProfileStore {
     }
     return PutIntoFile(path.string(), section, key, value);
   }
+
+  int Duplicate(const std::string& from, const std::string& to) override {
+    const std::string source = FileFor(from).string();
+    std::string content;
+    if (const int code = ReadWholeFile(source, &content); code != kFileOk) return code;
+    const std::string target = FileFor(to).string();
+    const int err = WriteWholeFile(target, content);
+    return err == 0 ? kFileOk : FileErrorFromErrno(err, target, true);
+  }
+
+  int FlushToDisk(const std::string& file) override {
+    const std::string path = FileFor(file).string();
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return FileErrorFromErrno(errno, path, false);
+    int err = fsync(fd) == 0 ? 0 : errno;
+    if (close(fd) != 0 && err == 0) err = errno;
+    return err == 0 ? kFileOk : FileErrorFromErrno(err, path, false);
+  }
+
+  // rename() replaces in one step. The file's name keeps its spelling: an
+  // existing file is found as Get finds it. A read-only file (no write
+  // permission for anyone) is refused, as Windows refuses it.
+  int MoveOver(const std::string& from, const std::string& to) override {
+    const std::string source = FileFor(from).string();
+    const std::string target = FileFor(to).string();
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kAccessDenied;
+    if (std::rename(source.c_str(), target.c_str()) != 0) return FileErrorFromErrno(errno, target, true);
+    FlushFolderOf(target);
+    return kFileOk;
+  }
+
+  void Remove(const std::string& file) override { unlink(FileFor(file).string().c_str()); }
 };
 
 }  // namespace

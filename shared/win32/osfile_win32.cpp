@@ -94,6 +94,28 @@ class Win32OsFile : public OsFile {
     return kFileOk;
   }
 
+  // The volume's serial number and the file's index on it. A folder opens
+  // only with FILE_FLAG_BACKUP_SEMANTICS; asking for no access at all opens
+  // it whatever others hold, and changes nothing. A file system that gives
+  // no index (0, as some network servers do) gives no identity: every
+  // folder there would otherwise be one.
+  int Identity(const std::string& path, FileIdentity* identity) override {
+    if (HasWildcard(path)) return kInvalidFilename;
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastFileError();
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL got = GetFileInformationByHandle(file, &info);
+    const int code = got ? kFileOk : LastFileError();
+    CloseHandle(file);
+    if (code != kFileOk) return code;
+    const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    if (index == 0) return ERROR_NOT_SUPPORTED;
+    identity->volume = info.dwVolumeSerialNumber;
+    identity->index = index;
+    return kFileOk;
+  }
+
   int CreateEmpty(const std::string& path) override {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

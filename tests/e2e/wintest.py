@@ -24,6 +24,7 @@ one of the same name in $COLLECT_PROGRAM_DIR, so the same scenarios can test
 the programs of a release package.
 """
 
+import contextlib
 import ctypes
 import fcntl
 import hashlib
@@ -113,10 +114,6 @@ def _read_proc(pid, name):
 _COMM_LENGTH = 15
 
 
-def _wine_prefix():
-    return os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine")
-
-
 def _is_emulated(pid):
     """True for a process that runs under the i386 CPU emulator (32-bit
     Wine on a machine whose kernel does not run 32-bit code): its program is
@@ -143,7 +140,7 @@ def _user_program_name(pid):
         name = _read_proc(pid, "comm").strip().lower()
         if not name.endswith(b".exe") and len(name) < _COMM_LENGTH:
             return None
-        syswow64 = os.path.join(_wine_prefix(), "drive_c", "windows", "syswow64")
+        syswow64 = os.path.join(wine_prefix(), "drive_c", "windows", "syswow64")
         try:
             system_names = {n.lower().encode() for n in os.listdir(syswow64)}
         except OSError:
@@ -213,11 +210,51 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def folder_of_length(base, length):
+    """Makes a folder below `base` whose Windows name (windows_path) is
+    `length` characters long, of folders of at most 200 characters; returns
+    its Linux path."""
+    path = base
+    while len(windows_path(path)) < length:
+        room = length - len(windows_path(path)) - 1  # after the next "\\"
+        assert room >= 1, "no room for a folder in %s" % path
+        path = os.path.join(path, "m" * (room if room <= 200 else 150))
+    os.makedirs(path)
+    assert len(windows_path(path)) == length, "%s is not %d characters long" % (windows_path(path), length)
+    return path
+
+
+def wine_prefix():
+    """The Wine prefix the programs run in."""
+    return os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine")
+
+
+@contextlib.contextmanager
+def mapped_drive(path):
+    """A drive letter mapped onto the folder `path` for the duration, as
+    Windows' subst maps one: in Wine a link in the prefix's dosdevices
+    folder. The first free letter from Y: down; the link is removed
+    afterwards. Yields the drive's name, such as "Y:". Only inside a
+    Session, which keeps other test runs off the prefix meanwhile."""
+    devices = os.path.join(wine_prefix(), "dosdevices")
+    for letter in "yxwvutsrqponmlkjihgfed":
+        link = os.path.join(devices, letter + ":")
+        if not os.path.lexists(link):
+            break
+    else:
+        raise AssertionError("no free drive letter in %s" % devices)
+    os.symlink(os.path.abspath(path), link)
+    try:
+        yield letter.upper() + ":"
+    finally:
+        os.remove(link)
+
+
 def _wine_lock_path():
     """One lock per Wine prefix: all sessions on a prefix share one wineserver,
     and with it one Windows desktop whose active and foreground window would
     jump between the programs of sessions that ran at the same time."""
-    prefix = _wine_prefix()
+    prefix = wine_prefix()
     digest = hashlib.sha1(os.path.realpath(prefix).encode()).hexdigest()[:12]
     key = "%d-%s" % (os.getuid(), digest)
     return os.environ.get("WINTEST_LOCK") or "/tmp/wintest-%s.lock" % key
@@ -399,6 +436,16 @@ class Session:
                                 stdin=subprocess.DEVNULL, stdout=stdout, preexec_fn=_die_with_parent)
         self._procs.append(proc)
         return proc
+
+    def start_in(self, folder, exe, args=(), env=None):
+        """Starts exe with the Windows working folder `folder` named as
+        given (such as "Y:\\" or "Z:\\tmp\\kassa"), through Wine's
+        "start /wait /d": started in a Linux folder, a program gets the name
+        Wine chooses for it. Returns the Popen of start, which ends with the
+        program and passes on its exit status."""
+        if exe.startswith("/"):
+            exe = windows_path(exe)
+        return self.start("start", args=["/wait", "/d", folder, exe] + list(args), env=env)
 
     def wait_exit(self, proc, timeout=60):
         """Waits for proc to end and returns its exit code; on timeout kills

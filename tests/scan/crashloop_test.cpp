@@ -5,10 +5,16 @@
 // starts from what an earlier good run left: LastError=22 beside its whole
 // export. After every stop, what the consuming application reads must be
 // true: a positive LastError counts a download that DOWNLOAD.TXT holds
-// whole, and a delete run's 0 means the scanner was erased.
+// whole, and a delete run's 0 means the scanner was erased. And scan.ini is
+// whole: as it was before one of the run's settings writes or after it,
+// never the empty file that a profile call leaves between cutting the file
+// and writing it anew (the settings store counts those as two calls, so
+// the loop stops a run between them).
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "crash_point.h"
 #include "scan_fixture.h"
@@ -21,6 +27,8 @@ struct Left {
   std::string exportBytes;
   bool erased = false;
   int calls = 0;  // OS calls that happened
+  std::string settingsFile;  // scan.ini as a whole (MemoryProfileStore::Dump)
+  std::vector<std::string> settingsStates;  // every whole state scan.ini was left in, the first one included
 };
 
 class CrashLoopTest : public ScanTest {
@@ -36,8 +44,19 @@ class CrashLoopTest : public ScanTest {
     files.crash = &crash;
     store.crash = &crash;
     driver.crash = &crash;
+    const std::string before = store.Dump(kIni);
     RunProgram(parameters);
-    return {Setting("LastError"), ExportFile(), driver.erased, crash.Calls()};
+    std::vector<std::string> states = store.History(kIni);
+    states.insert(states.begin(), before);
+    return {Setting("LastError"), ExportFile(), driver.erased, crash.Calls(), store.Dump(kIni), states};
+  }
+
+  // scan.ini after a stop is one of the whole states of the run that was
+  // not stopped: as before one of its writes, or as after it.
+  static void ExpectWholeSettingsFile(const Left& left, const Left& clean) {
+    EXPECT_NE(std::find(clean.settingsStates.begin(), clean.settingsStates.end(), left.settingsFile),
+              clean.settingsStates.end())
+        << "scan.ini is not whole: " << left.settingsFile;
   }
 
   std::string ReadCount() const { return std::to_string(driver.records.size()); }
@@ -56,6 +75,7 @@ TEST_F(CrashLoopTest, DownloadStoppedAtEachCallNeverLeavesAFalseCount) {
       SCOPED_TRACE("stopped after call " + std::to_string(k));
       const Left left = RunUntil(k, silent, "");
       seen.insert(left.lastError);
+      ExpectWholeSettingsFile(left, clean);
       if (left.lastError == kEarlierLastError) {
         EXPECT_EQ(left.exportBytes, EarlierExport()) << "22 beside an export that is not the earlier run's";
       } else if (left.lastError == ReadCount()) {
@@ -82,6 +102,7 @@ TEST_F(CrashLoopTest, DeleteRunStoppedAtEachCallSaysErasedOnlyWhenItWas) {
     SCOPED_TRACE("stopped after call " + std::to_string(k));
     const Left left = RunUntil(k, false, "/DELETE");
     seen.insert(left.lastError);
+    ExpectWholeSettingsFile(left, clean);
     EXPECT_EQ(left.exportBytes, EarlierExport());
     if (left.lastError == "0") {
       EXPECT_TRUE(left.erased) << "0 says the scanner is empty";

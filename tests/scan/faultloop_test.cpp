@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "line_order.h"
@@ -170,7 +171,10 @@ TEST_F(FaultLoopTest, EachFileCallFailedOnceAndADiskThatStaysFull) {
 // Each settings write refused in turn, once and for good. A refused
 // LastError write (the mark at the start or the result at the end) is shown
 // in a box in every mode; a refused bookkeeping write at the close is not
-// (the run's result is in the file). The run itself goes on unchanged.
+// (the run's result is in the file). A refused mark ends the run at its
+// start: the earlier run's value stays, so no export file may be made beside
+// it and the scanner is neither read nor erased. After any other refusal
+// the run goes on unchanged.
 TEST_F(FaultLoopTest, EachSettingsWriteRefusedOnceAndForGood) {
   for (bool silent : {false, true}) {
     SCOPED_TRACE(silent ? "silent" : "message boxes");
@@ -189,6 +193,14 @@ TEST_F(FaultLoopTest, EachSettingsWriteRefusedOnceAndForGood) {
             s.FailPut(p, 32);
           }
         });
+        if (p == 1) {
+          EXPECT_EQ(run.BoxesStartingWith(kLastErrorNotWritten), 1);
+          EXPECT_EQ(run.exportBytes, EarlierExport());
+          EXPECT_FALSE(run.windowRan);
+          EXPECT_EQ(run.lastError, kEarlierLastError);
+          EXPECT_TRUE(driver.calls.empty()) << "the scanner was contacted";
+          continue;
+        }
         int refusedLastErrorWrites = 0;
         for (int q = p; q <= (forGood ? puts : p); ++q)
           if (clean.puts[static_cast<std::size_t>(q - 1)].rfind("Scanner/LastError=", 0) == 0) ++refusedLastErrorWrites;
@@ -200,6 +212,56 @@ TEST_F(FaultLoopTest, EachSettingsWriteRefusedOnceAndForGood) {
         const std::string expected = !resultRefused ? ReadCount() : p == 2 ? "-100" : kEarlierLastError;
         EXPECT_EQ(run.lastError, expected);
       }
+    }
+  }
+}
+
+// Each file step of each settings write refused in turn (the copy of
+// scan.ini to its side file, the put into the copy, its flush to the disk,
+// its move over scan.ini): the write is refused as a whole. scan.ini keeps
+// every setting, the side file is gone, and a refused LastError write is
+// shown in a box in every mode. A step refused for a full disk (no room for
+// the copy) makes the write go into scan.ini in place, as the profile call
+// does: it is not refused.
+TEST_F(FaultLoopTest, EachStepOfASettingsWriteRefused) {
+  for (const auto& [silent, refusal] : {std::pair{false, 5}, std::pair{true, 5}, std::pair{false, 112}}) {
+    SCOPED_TRACE(std::string(silent ? "silent" : "message boxes") + ", refused with " + std::to_string(refusal));
+    const Outcome clean = RunOnce(silent, NoFault);
+    const std::vector<std::string> steps = store.steps;
+    // The write each step belongs to: its put ("put FILE section/key=value"),
+    // between the moves that end the writes.
+    std::vector<std::string> refusable;  // the put of each refusable step's write, in order
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (steps[i].rfind("move ", 0) != 0) continue;
+      std::string put;
+      for (std::size_t j = first; j <= i; ++j)
+        if (steps[j].rfind("put ", 0) == 0) put = steps[j];
+      for (std::size_t j = first; j <= i; ++j)
+        if (steps[j].rfind("remove ", 0) != 0) refusable.push_back(put);
+      first = i + 1;
+    }
+    ASSERT_EQ(refusable.size(), 12u) << "three writes of four steps each";
+    for (std::size_t n = 1; n <= refusable.size(); ++n) {
+      const std::string& put = refusable[n - 1];
+      SCOPED_TRACE("file step " + std::to_string(n) + " refused, of " + put);
+      const Outcome run = RunOnce(silent, [n, refusal = refusal](FakeOsFile&, MemoryProfileStore& s, FakeScannerDriver&) {
+        s.FailStep(static_cast<int>(n), refusal);
+      });
+      const bool lastErrorWrite = put.find(" Scanner/LastError=") != std::string::npos && refusal != 112;
+      EXPECT_EQ(run.BoxesStartingWith(kLastErrorNotWritten), lastErrorWrite ? 1 : 0);
+      if (lastErrorWrite && put.find("LastError=-100") != std::string::npos) {
+        // The mark refused: nothing done, the earlier result and export kept.
+        EXPECT_EQ(run.lastError, kEarlierLastError);
+        EXPECT_EQ(run.exportBytes, EarlierExport());
+        EXPECT_FALSE(store.Exists(SideFileName(kIni))) << "a side file was left";
+        continue;
+      }
+      const bool resultRefused = put.find("LastError=" + ReadCount()) != std::string::npos && refusal != 112;
+      EXPECT_EQ(run.lastError, resultRefused ? "-100" : ReadCount());
+      EXPECT_EQ(Setting("Silent"), silent ? "1" : "0");
+      EXPECT_FALSE(store.Exists(SideFileName(kIni))) << "a side file was left";
+      EXPECT_EQ(run.exportBytes, clean.exportBytes);
     }
   }
 }

@@ -6,9 +6,13 @@ file and the trace byte for byte.
 Usage: scan_e2e.py SCAN_EXE SCENARIO FILEHOLDER_EXE"""
 
 import contextlib
+import ctypes
 import errno
 import os
+import select
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 import time
@@ -442,18 +446,109 @@ def second_run(s, exe, root):
         time.sleep(gap)
         second = start_scan(s, exe, folder, args=second_args)
         out = answer_until_exit(s, [first, second])
-        expect(out.boxes, 1, "message boxes (%s)" % name)
-        calls = trace(folder)
-        expect(sum(1 for c in calls if c.startswith("csp2Init(")), 1, "init calls (%s)" % name)
-        if calls[1:2] == ["csp2ClearData() = 0"]:  # the delete run came first: the download was kept out
-            expect(setting(folder, "LastError"), "0", "LastError (%s)" % name)
-            expect(read(folder, "DOWNLOAD.TXT"), None, "DOWNLOAD.TXT (%s)" % name)
-            continue
-        expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT (%s)" % name)
-        expect(read(folder, "Scan_error.txt"), FIRST_IS_QUANTITY + b"\r\n" + CAP_MESSAGE + b"\r\n",
-               "Scan_error.txt (%s)" % name)
-        expect(setting(folder, "LastError"), "17", "LastError (%s)" % name)
-        assert "barcode" in read(folder, "scanner.sim").decode("latin-1"), "scanner erased (%s)" % name
+        expect_one_of_two_ran(folder, out, name)
+
+
+def expect_one_of_two_ran(folder, out, name):
+    """Two scans were started in `folder` at once, the first a download of
+    the sample session in silent mode, the second a download or a delete
+    run: one ran, the other made no driver call, changed no file and said
+    so in the one box."""
+    expect(out.boxes, 1, "message boxes (%s)" % name)
+    calls = trace(folder)
+    expect(sum(1 for c in calls if c.startswith("csp2Init(")), 1, "init calls (%s)" % name)
+    if calls[1:2] == ["csp2ClearData() = 0"]:  # the delete run came first: the download was kept out
+        expect(setting(folder, "LastError"), "0", "LastError (%s)" % name)
+        expect(read(folder, "DOWNLOAD.TXT"), None, "DOWNLOAD.TXT (%s)" % name)
+        return
+    expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT (%s)" % name)
+    expect(read(folder, "Scan_error.txt"), FIRST_IS_QUANTITY + b"\r\n" + CAP_MESSAGE + b"\r\n",
+           "Scan_error.txt (%s)" % name)
+    expect(setting(folder, "LastError"), "17", "LastError (%s)" % name)
+    assert "barcode" in read(folder, "scanner.sim").decode("latin-1"), "scanner erased (%s)" % name
+
+
+TRACE = {"SCANNER_SIM_TRACE": "trace.txt"}
+
+
+def one_folder_two_names(s, exe, root):
+    """One working folder under two names: its Z: path and a drive letter
+    mapped onto it, as subst maps one (in Wine a link in the prefix's
+    dosdevices folder). A download through one name and, 0.3 s later, a
+    download or a delete run through the other: one runs, the other changes
+    no file, makes no driver call and says "Scan is al bezig in deze map" in
+    a box. Silent mode, so that box is the only one."""
+    cases = [("a download through the drive letter", ()), ("a delete run through the drive letter", ("/DELETE",))]
+    for number, (name, second_args) in enumerate(cases):
+        folder = os.path.join(root, "kassa %d" % number)
+        os.makedirs(folder)
+        write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
+        write_sim(folder, SAMPLE_SESSION, extra=["delay 1000"])
+        with wintest.mapped_drive(folder) as drive:
+            first = s.start_in(wintest.windows_path(folder), exe, env=TRACE)
+            time.sleep(0.3)
+            second = s.start_in(drive + "\\", exe, args=second_args, env=TRACE)
+            out = answer_until_exit(s, [first, second])
+        expect_one_of_two_ran(folder, out, name)
+
+
+def two_folders_one_export(s, exe, root):
+    """Two working folders whose downloads go to one export file, the second
+    naming it through a drive letter mapped onto its folder: one download
+    runs, the other changes no file (its scan.ini keeps 22), makes no driver
+    call and says in a box that another scan uses the export file."""
+    shared = os.path.join(root, "export")
+    folders = [os.path.join(root, "kassa 1"), os.path.join(root, "kassa 2")]
+    for folder in [shared] + folders:
+        os.makedirs(folder)
+    for folder in folders:
+        write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
+        write_sim(folder, SAMPLE_SESSION, extra=["delay 1000"])
+    with wintest.mapped_drive(shared) as drive:
+        first = s.start_in(wintest.windows_path(folders[0]), exe,
+                           args=[wintest.windows_path(os.path.join(shared, "OUT.TXT"))], env=TRACE)
+        time.sleep(0.3)
+        second = s.start_in(wintest.windows_path(folders[1]), exe, args=[drive + "\\out.txt"], env=TRACE)
+        out = answer_until_exit(s, [first, second])
+    expect(out.boxes, 1, "message boxes")
+    ran = [f for f in folders if trace(f)]
+    expect(len(ran), 1, "folders whose scan called the driver")
+    kept_out = [f for f in folders if f not in ran][0]
+    expect(setting(ran[0], "LastError"), "17", "LastError of the scan that ran")
+    expect(setting(kept_out, "LastError"), EARLIER_LAST_ERROR, "LastError of the scan kept out")
+    expect(read(kept_out, "Scan_error.txt"), None, "Scan_error.txt of the scan kept out")
+    expect(read(shared, "OUT.TXT"), SAMPLE_SESSION_FILE, "OUT.TXT")
+    expect([n.lower() for n in os.listdir(shared)], ["out.txt"], "files in the export folder")
+
+
+# -- a working folder whose path is too long ------------------------------------
+
+def files_of(folder):
+    """{name: bytes} of the files in folder, the driver's trace left out."""
+    return {n: read(folder, n) for n in os.listdir(folder) if n != "trace.txt"}
+
+
+def long_folder(s, exe, root):
+    """A working folder whose path is 251 to 258 characters long, so that
+    .\\scan.INI in it passes 259. scan takes it as a settings file that
+    refuses every write: one box, in silent mode too, and nothing else: no
+    file changed or made (Wine's profile calls would write LastError to files
+    of other names), no driver call. A folder of 250 characters still runs."""
+    for length in range(250, 259):
+        for args in (((), ("/DELETE",)) if length in (251, 258) else ((),)):
+            name = "%d characters%s" % (length, " /DELETE" if args else "")
+            folder = wintest.folder_of_length(os.path.join(root, "len%d%s" % (length, "d" if args else "")), length)
+            write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
+            write_sim(folder, ["ABC"])
+            write(folder, "DOWNLOAD.TXT", SAMPLE_SESSION_FILE)
+            before = files_of(folder)
+            out = run_scan(s, exe, folder, args=args)
+            if length == 250:  # scan.INI's path is 259 characters: the run goes on
+                expect(setting(folder, "LastError"), "0", "LastError (%s: the export's path is too long)" % name)
+                continue
+            expect(out.boxes, 1, "message boxes (%s)" % name)
+            expect(files_of(folder), before, "the folder's files (%s)" % name)
+            expect(trace(folder), [], "driver calls (%s)" % name)
 
 
 def failed_clear(s, exe, folder):
@@ -482,6 +577,153 @@ def undelivered_record(s, exe, root):
         expect(out.boxes, boxes, "message boxes (%s)" % name)
         expect(setting(folder, "LastError"), NOT_FINISHED, "LastError (%s)" % name)
     expect(read(os.path.join(root, "skip"), "DOWNLOAD.TXT"), b"ART1" + b" " * 20 + b"2\r\nART3\r\n", "DOWNLOAD.TXT")
+
+
+# -- a kill while scan.ini is rewritten ---------------------------------------------
+
+_IN_MODIFY = 0x002
+_IN_CLOSE_WRITE = 0x008
+_IN_MOVED_FROM = 0x040
+_IN_MOVED_TO = 0x080
+_IN_CREATE = 0x100
+_IN_DELETE = 0x200
+_EVENT_HEADER = struct.Struct("iIII")  # struct inotify_event: wd, mask, cookie, len; then the name
+
+
+class FolderWatch:
+    """The changes to the files of one folder, as the kernel reports them
+    (inotify, through the C library): (mask, name) pairs, in order."""
+
+    def __init__(self, folder):
+        self._libc = ctypes.CDLL(None, use_errno=True)
+        self._fd = self._libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        assert self._fd >= 0, "inotify_init1: %s" % os.strerror(ctypes.get_errno())
+        mask = _IN_MODIFY | _IN_CLOSE_WRITE | _IN_MOVED_FROM | _IN_MOVED_TO | _IN_CREATE | _IN_DELETE
+        if self._libc.inotify_add_watch(self._fd, os.fsencode(folder), mask) < 0:
+            os.close(self._fd)
+            raise AssertionError("inotify_add_watch: %s" % os.strerror(ctypes.get_errno()))
+
+    def events(self, timeout):
+        """The changes reported within `timeout` seconds (none: an empty list)."""
+        ready, _, _ = select.select([self._fd], [], [], timeout)
+        if not ready:
+            return []
+        try:
+            data = os.read(self._fd, 65536)
+        except BlockingIOError:
+            return []
+        events = []
+        offset = 0
+        while offset < len(data):
+            _, mask, _, length = _EVENT_HEADER.unpack_from(data, offset)
+            offset += _EVENT_HEADER.size
+            name = data[offset:offset + length].rstrip(b"\0").decode("latin-1")
+            offset += length
+            events.append((mask, name))
+        return events
+
+    def close(self):
+        os.close(self._fd)
+
+
+class RewriteMoments:
+    """Numbers the moments of the rewrites of scan.ini and its side file
+    (scan.IN~) that a watch reports: each file made, each first change of a
+    run of changes to one file and its 64th, each file closed after writing,
+    each move and each removal."""
+
+    def __init__(self):
+        self.count = 0
+        self._burst_file = None
+        self._burst = 0
+
+    def moments(self, mask, name):
+        """How many moments the change (mask, name) is: 0 or 1."""
+        if not name.lower().startswith("scan.in"):
+            return 0
+        if mask & _IN_MODIFY:
+            if name != self._burst_file:
+                self._burst_file, self._burst = name, 0
+            self._burst += 1
+            counted = self._burst in (1, 64)
+        else:
+            self._burst_file = None
+            counted = True
+        self.count += counted
+        return int(counted)
+
+
+# A consuming application's scan.ini: the settings, and a section of its own
+# big enough that Windows' profile calls take thousands of writes to put it
+# back, so a kill while they rewrite the file in place lands in the middle.
+REWRITE_INI = "\r\n".join(["[Scanner]", "Device=CS1504", "Port=1", "Silent=1", "LastError=" + EARLIER_LAST_ERROR,
+                            "[Kassa]"] +
+                           ["Artikel_%04d=87123456%05d Pindakaas 350 g" % (i, i) for i in range(3000)] +
+                           ["[__Dont_Touch_Me__]", "Sectors=0"]) + "\r\n"
+
+
+def run_killed_at(s, exe, folder, moment):
+    """Runs scan in folder and kills it (SIGKILL, by its pid) as soon as the
+    watch reports the rewrite moment `moment` (0: never). Returns how many
+    moments it saw."""
+    watch = FolderWatch(folder)
+    try:
+        moments = RewriteMoments()
+        p = start_scan(s, exe, folder)
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while p.poll() is None:
+            assert time.monotonic() < deadline, "scan did not end within %ss" % RUN_TIMEOUT
+            for mask, name in watch.events(0.05):
+                moments.moments(mask, name)
+                if moment and moments.count == moment:
+                    os.kill(p.pid, signal.SIGKILL)
+                    p.wait(timeout=30)
+                    return moments.count
+        for mask, name in watch.events(0.2):
+            moments.moments(mask, name)
+        return moments.count
+    finally:
+        watch.close()
+
+
+def killed_at_settings_rewrite(s, exe, root):
+    """scan killed (by its pid, as Task Manager or a power cut would stop
+    it) at each moment of each rewrite of scan.ini that an inotify watch
+    reports: each time, scan.ini is whole, byte for byte as it was before
+    one of the run's writes or as after it: never empty, never cut short,
+    never a mixture. Silent mode: no boxes."""
+    folder = os.path.join(root, "kassa")
+    os.makedirs(folder)
+    write_sim(folder, ["ABC"])
+    write(folder, "scan.ini", REWRITE_INI)
+    seen = run_killed_at(s, exe, folder, 0)
+    after = read(folder, "scan.ini")
+    expect(setting(folder, "LastError"), "1", "LastError of the run that was not killed")
+    # What the profile calls make of the file, before, during and after a run.
+    states = {after.replace(b"LastError=1\r\n", b"LastError=%s\r\n" % value)
+              for value in (EARLIER_LAST_ERROR.encode(), NOT_FINISHED.encode(), b"1")}
+    assert len(states) == 3, "LastError=1 is not in scan.ini once: %r" % after[:200]
+    start = after.replace(b"LastError=1\r\n", b"LastError=%s\r\n" % EARLIER_LAST_ERROR.encode())
+    print("%d moments of rewriting scan.ini in a run" % seen)
+    assert seen >= 6, "only %d moments seen" % seen
+    outcomes = {}
+    for moment in range(1, seen + 1):
+        for name in os.listdir(folder):
+            if name.lower().startswith("scan.in") or name.lower() == "download.txt":
+                os.remove(os.path.join(folder, name))
+        write(folder, "scan.ini", start)
+        run_killed_at(s, exe, folder, moment)
+        left = read(folder, "scan.ini")
+        assert left in states, "killed at moment %d of %d: scan.ini is not whole (%s bytes): %r ... %r" % (
+            moment, seen, len(left) if left is not None else "no", (left or b"")[:80], (left or b"")[-80:])
+        outcomes[moment] = setting(folder, "LastError")
+    print("LastError after a kill at each moment:", outcomes)
+    assert set(outcomes.values()) >= {EARLIER_LAST_ERROR, NOT_FINISHED}, outcomes
+    # A run after the kills finds a sound file and leaves no side file.
+    write(folder, "scan.ini", start)
+    run_killed_at(s, exe, folder, 0)
+    expect(read(folder, "scan.ini"), after, "scan.ini after a whole run")
+    expect(sorted(n for n in os.listdir(folder) if n.lower().startswith("scan.in")), ["scan.ini"], "settings files")
 
 
 # -- a full file system ----------------------------------------------------------
@@ -600,6 +842,10 @@ SCENARIOS = {
     "killed_during_conversion": killed_during_conversion,
     "settings_file_held": settings_file_held,
     "second_run": second_run,
+    "one_folder_two_names": one_folder_two_names,
+    "two_folders_one_export": two_folders_one_export,
+    "long_folder": long_folder,
+    "killed_at_settings_rewrite": killed_at_settings_rewrite,
     "failed_clear": failed_clear,
     "undelivered_record": undelivered_record,
 }

@@ -453,30 +453,29 @@ TEST_F(MainTest, RunMarksItselfUnfinishedBeforeItTouchesAnything) {
 // A LastError write the settings file refuses leaves a value there that is
 // not this run's: a box says so in every mode, silent included, with the
 // file, the code and its text, what the run did, and not to erase the
-// scanner. The run goes on after the box at the start.
+// scanner. A refused mark at the start ends the run there: no export file is
+// made beside the earlier value and the scanner is neither read nor erased.
 TEST_F(MainTest, RefusedLastErrorWriteIsShownInABoxInEveryMode) {
   const std::string head =
       "LastError kon niet in het instellingen bestand worden gezet. Fout: 32 (Sharing Violation)|Bestand: "
       "C:\\Kassa\\scan.INI";
   const std::string doNotErase = "|Wis de scanner niet voordat het export bestand is gecontroleerd.";
+  const std::string nothingDone = head + "|Deze start doet niets: de scanner is niet uitgelezen en niet gewist." +
+                                  doNotErase;
   struct Case {
     const char* name;
     void (*refuse)(MemoryProfileStore&);
     const char* parameters;
     std::vector<std::string> boxes;
     const char* lastError;  // what scan.ini holds afterwards
+    bool downloaded;        // the export file holds this run's download (else the earlier one)
   } cases[] = {
-      {"the mark at the start", [](MemoryProfileStore& s) { s.FailPut(1, 32); }, "",
-       {head + doNotErase}, "3"},
+      {"the mark at the start", [](MemoryProfileStore& s) { s.FailPut(1, 32); }, "", {nothingDone}, "22", false},
       {"the result at the end", [](MemoryProfileStore& s) { s.FailPut(2, 32); }, "",
-       {head + "|Gelezen barcodes: 3. Het export bestand is compleet." + doNotErase}, "-100"},
-      {"both", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "",
-       {head + doNotErase, head + "|Gelezen barcodes: 3. Het export bestand is compleet." + doNotErase}, "22"},
-      {"both, the export incomplete", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "UNOPENABLE",
-       {head + doNotErase, "Export bestand kon niet worden geopend. Fout: 5",
-        head + "|Gelezen barcodes: 3. Het export bestand is NIET compleet." + doNotErase}, "22"},
-      {"a delete run", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "/DELETE",
-       {head + doNotErase, head + "|De scanner is gewist." + doNotErase}, "22"},
+       {head + "|Gelezen barcodes: 3. Het export bestand is compleet." + doNotErase}, "-100", true},
+      {"both", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "", {nothingDone}, "22", false},
+      {"a delete run", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "/DELETE", {nothingDone}, "22",
+       false},
   };
   for (const char* silent : {"0", "1"}) {
     for (const Case& c : cases) {
@@ -491,16 +490,17 @@ TEST_F(MainTest, RefusedLastErrorWriteIsShownInABoxInEveryMode) {
       window = FakeScanWindow();
       files = FakeOsFile();
       files.SetCurrentFolder("C:\\Kassa\\");
-      if (std::string(c.parameters) == "UNOPENABLE") files.FailOpen(5);  // the export file's open
-      RunProgram(std::string(c.parameters) == "UNOPENABLE" ? "" : c.parameters);
-      std::vector<std::string> boxes = c.boxes;
-      if (std::string(silent) == "1") {  // the run's own report goes to the error file
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const std::string& b) { return b.rfind("Export", 0) == 0; }),
-                    boxes.end());
-      }
-      EXPECT_EQ(window.MessageTexts(), boxes);
+      const std::string exportPath = "C:\\Kassa\\DOWNLOAD.TXT";  // the name the export is made under
+      files.SetFile(exportPath, EarlierExport());
+      RunProgram(c.parameters);
+      EXPECT_EQ(window.MessageTexts(), c.boxes);
       for (const auto& m : window.messages) EXPECT_EQ(m.caption, "1-knop scanner");
+      if (c.downloaded) {
+        EXPECT_EQ(ExportFile(exportPath), "ART1\r\nART2\r\nART3\r\n");
+      } else {
+        EXPECT_EQ(ExportFile(exportPath), EarlierExport());
+        EXPECT_TRUE(driver.calls.empty()) << "the scanner was contacted";
+      }
       EXPECT_EQ(Setting("LastError"), c.lastError);
     }
   }
@@ -508,7 +508,8 @@ TEST_F(MainTest, RefusedLastErrorWriteIsShownInABoxInEveryMode) {
 
 // A second scan in a folder where one runs changes no file at all (not the
 // export, not the error file, not scan.ini, not even its bookkeeping) and
-// calls no driver function; it says why in a box and ends.
+// calls no driver function; it says why in a box and ends. The lock is the
+// folder's, whatever the letter case of its name.
 TEST_F(MainTest, SecondRunInTheSameFolderChangesNothing) {
   for (const char* parameters : {"", "/DELETE", "OUT.TXT"}) {
     SCOPED_TRACE(parameters);
@@ -523,7 +524,7 @@ TEST_F(MainTest, SecondRunInTheSameFolderChangesNothing) {
     files.SetCurrentFolder("C:\\Kassa\\");
     files.SetFile("C:\\Kassa\\DOWNLOAD.TXT", "the first run's lines\r\n");
     runLock = FakeRunLock();
-    runLock.HoldElsewhere("scan c:\\kassa");  // letter case does not count
+    runLock.HoldElsewhere(FolderLockName("scan", "c:\\kassa", files));  // letter case does not count
     RunProgram(parameters);
     EXPECT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.MessageTexts(),
@@ -539,18 +540,206 @@ TEST_F(MainTest, SecondRunInTheSameFolderChangesNothing) {
 }
 
 // A run holds its folder's lock from before the settings are opened until
-// after they are closed; a lock the OS cannot make does not stop it.
-TEST_F(MainTest, RunHoldsTheFolderLockForItsWholeLength) {
+// after they are closed, and a download the lock of its export file too; a
+// lock the OS cannot make does not stop it.
+TEST_F(MainTest, RunHoldsItsLocksForItsWholeLength) {
   files.SetCurrentFolder("C:\\Kassa\\");
+  const std::string folderLock = FolderLockName("scan", "C:\\Kassa", files);
+  const std::string exportLock = FileLockName("scan export", "C:\\Kassa\\DOWNLOAD.TXT", files);
+  EXPECT_EQ(folderLock.rfind("scan <", 0), 0u) << folderLock;
+  EXPECT_EQ(exportLock.rfind("scan export <", 0), 0u) << exportLock;
+  EXPECT_EQ(exportLock.substr(exportLock.size() - 14), ">\\DOWNLOAD.TXT") << exportLock;
   driver.AddBarcode("ART1");
   RunProgram();
-  EXPECT_EQ(runLock.calls, (std::vector<std::string>{"take scan C:\\Kassa = 0", "release scan C:\\Kassa"}));
+  EXPECT_EQ(runLock.calls, (std::vector<std::string>{"take " + folderLock + " = 0", "take " + exportLock + " = 0",
+                                                     "release " + exportLock, "release " + folderLock}));
   EXPECT_EQ(Setting("LastError"), "1");
+
+  // A delete run writes no export file: it takes only the folder's lock.
+  runLock = FakeRunLock();
+  RunProgram("OUT.TXT /DELETE");
+  EXPECT_EQ(runLock.calls, (std::vector<std::string>{"take " + folderLock + " = 0", "release " + folderLock}));
 
   runLock = FakeRunLock();
   runLock.failure = 1450;
+  driver = FakeScannerDriver();
+  driver.AddBarcode("ART1");
   RunProgram();
-  EXPECT_EQ(runLock.calls, std::vector<std::string>{"take scan C:\\Kassa = 1450"});
+  EXPECT_EQ(runLock.calls, (std::vector<std::string>{"take " + folderLock + " = 1450", "take " + exportLock + " = 1450"}));
   EXPECT_EQ(files.Contents("C:\\Kassa\\DOWNLOAD.TXT"), "ART1\r\n");
   EXPECT_EQ(Setting("LastError"), "1");
+}
+
+namespace {
+
+// What a second scan, started while a first one calls its driver for the
+// first time, did: its own window and driver; the files, scan.ini and the
+// locks are the first's. It runs in `folder` (a name of the first's folder,
+// or another folder) with `parameters`.
+struct SecondRun {
+  FakeScanWindow window;
+  FakeScannerDriver driver;
+  std::size_t puts = 0;   // settings writes during the second run
+  int fileCalls = 0;      // OS file calls during the second run
+  bool ran = false;
+};
+
+class TwoRunsTest : public ScanTest {
+ protected:
+  // Arms the first run's driver: at its first call the second run starts.
+  void SecondRunDuringTheFirst(const std::string& firstFolder, const std::string& folder,
+                               const std::string& parameters) {
+    driver.onCall = [this, firstFolder, folder, parameters] {
+      if (second.ran) return;
+      second.ran = true;
+      files.SetCurrentFolder(folder);
+      SettingsFile secondSettings(store);
+      const ScanServices services{secondSettings, second.driver, second.window, files, runLock,
+                                  CommandLine::FromLine("scan.exe " + parameters)};
+      const std::size_t puts = store.puts.size();
+      const int calls = files.Calls();
+      RunScanProgram(services);
+      second.puts = store.puts.size() - puts;
+      second.fileCalls = files.Calls() - calls;
+      files.SetCurrentFolder(firstFolder);
+    };
+  }
+
+  void ExpectSecondRunChangedNothing(const std::string& box) {
+    ASSERT_TRUE(second.ran);
+    EXPECT_EQ(second.window.MessageTexts(), std::vector<std::string>{box});
+    ASSERT_EQ(second.window.messages.size(), 1u);
+    EXPECT_EQ(second.window.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(second.puts, 0u);
+    EXPECT_EQ(second.fileCalls, 0);
+    EXPECT_TRUE(second.driver.calls.empty());
+    EXPECT_FALSE(second.window.ran);
+  }
+
+  SecondRun second;
+};
+
+const char* const kWaitForTheRunningScan = "|Deze start doet niets. Wacht tot de lopende scan klaar is.";
+
+}  // namespace
+
+// One working folder under two names (a drive letter mapped onto it as
+// subst does, its 8.3 short name): the lock is the folder's identity, so a
+// download or a delete run started through the other name while a
+// download runs changes nothing and says so; the first run's download is
+// whole.
+TEST_F(TwoRunsTest, OneFolderUnderTwoNamesTakesOneLock) {
+  struct Case {
+    const char* otherName;
+    const char* parameters;
+    const char* shownFolder;  // the folder as the second run names it
+  };
+  for (const Case& c : {Case{"Q:\\", "", "Q:"}, Case{"Q:\\", "/DELETE", "Q:"},
+                        Case{"C:\\KASSA~1\\", "", "C:\\KASSA~1"}}) {
+    SCOPED_TRACE(std::string(c.otherName) + " " + c.parameters);
+    ResetFakes();
+    second = SecondRun();
+    files.SetCurrentFolder("C:\\Kassa 1\\");
+    files.AddFolderName(c.otherName, "C:\\Kassa 1\\");
+    SetSetting("LastError", "22");
+    for (const char* text : {"ART1", "ART2"}) driver.AddBarcode(text);
+    SecondRunDuringTheFirst("C:\\Kassa 1\\", c.otherName, c.parameters);
+    RunProgram();
+    ExpectSecondRunChangedNothing(std::string("Scan is al bezig in deze map: ") + c.shownFolder +
+                                  kWaitForTheRunningScan);
+    EXPECT_EQ(files.Contents("C:\\Kassa 1\\DOWNLOAD.TXT"), "ART1\r\nART2\r\n");
+    EXPECT_EQ(Setting("LastError"), "2");
+    EXPECT_FALSE(driver.erased);
+  }
+}
+
+// Two working folders that write one export file (named alike, in other
+// letter case, or through another name of its folder): the second scan
+// changes nothing and says so; the first's export is whole.
+TEST_F(TwoRunsTest, TwoFoldersWritingOneExportFileTakeOneLock) {
+  struct Case {
+    const char* secondExport;
+  };
+  for (const Case& c : {Case{"D:\\Export\\DOWNLOAD.TXT"}, Case{"d:\\EXPORT\\download.txt"},
+                        Case{"E:\\DOWNLOAD.TXT"}}) {
+    SCOPED_TRACE(c.secondExport);
+    ResetFakes();
+    second = SecondRun();
+    files.SetCurrentFolder("C:\\Kassa\\");
+    files.AddFolderName("E:\\", "D:\\Export\\");
+    SetSetting("LastError", "22");
+    for (const char* text : {"ART1", "ART2"}) driver.AddBarcode(text);
+    SecondRunDuringTheFirst("C:\\Kassa\\", "C:\\Andere kassa\\", std::string("\"") + c.secondExport + "\"");
+    RunProgram("D:\\Export\\DOWNLOAD.TXT");
+    ExpectSecondRunChangedNothing(std::string("Export bestand wordt al door een andere scan gebruikt: ") +
+                                  c.secondExport + kWaitForTheRunningScan);
+    EXPECT_EQ(files.Contents("D:\\Export\\DOWNLOAD.TXT"), "ART1\r\nART2\r\n");
+    EXPECT_EQ(Setting("LastError"), "2");
+  }
+}
+
+// Other folders and other export files are other locks.
+TEST_F(MainTest, OtherFoldersAndExportFilesAreOtherLocks) {
+  files.AddFolderName("Q:\\", "C:\\Kassa\\");
+  EXPECT_EQ(FolderLockName("scan", "Q:\\", files), FolderLockName("scan", "c:\\KASSA", files));
+  EXPECT_NE(FolderLockName("scan", "C:\\Kassa", files), FolderLockName("scan", "C:\\Kassa 2", files));
+  EXPECT_NE(FolderLockName("scan", "C:\\Kassa", files), FolderLockName("scan", "D:\\Kassa", files));
+  EXPECT_EQ(RunLockKey(FileLockName("scan export", "Q:\\download.txt", files)),
+            RunLockKey(FileLockName("scan export", "C:\\Kassa\\DOWNLOAD.TXT", files)));
+  EXPECT_NE(FileLockName("scan export", "C:\\Kassa\\DOWNLOAD.TXT", files),
+            FileLockName("scan export", "C:\\Kassa\\OUT.TXT", files));
+  EXPECT_NE(FileLockName("scan export", "C:\\Kassa\\DOWNLOAD.TXT", files),
+            FileLockName("scan export", "C:\\Kassa 2\\DOWNLOAD.TXT", files));
+  EXPECT_NE(FileLockName("scan export", "C:\\Kassa\\DOWNLOAD.TXT", files), FolderLockName("scan", "C:\\Kassa", files));
+  // A folder the OS gives no identity (it does not exist) is locked by its
+  // path's text.
+  files.identityFailure = 3;
+  EXPECT_EQ(FileLockName("scan export", "C:\\Nergens\\DOWNLOAD.TXT", files), "scan export C:\\Nergens\\DOWNLOAD.TXT");
+  EXPECT_EQ(FolderLockName("scan", "C:\\Nergens", files), "scan C:\\Nergens");
+}
+
+// A working folder of 251 characters or more: the settings file's full path
+// (".\scan.INI" in it) reaches 260 characters, which the file calls do not
+// take. The run is one that scan.ini refuses every write: a box in every
+// mode, silent too, that says LastError could not be written; no file is
+// changed, no driver function called. A folder of 250 characters still runs.
+TEST_F(MainTest, SettingsFilePathTooLongChangesNothingAndSaysSo) {
+  const std::string doNotErase = "|Wis de scanner niet voordat het export bestand is gecontroleerd.";
+  for (std::size_t length = 250; length <= 258; ++length) {
+    for (const char* silent : {"0", "1"}) {
+      for (const char* parameters : {"", "/DELETE"}) {
+        const std::string folder = "C:\\" + std::string(length - 3, 'k');
+        ASSERT_EQ(folder.size(), length);
+        SCOPED_TRACE("a folder of " + std::to_string(length) + " characters, Silent=" + silent + " " + parameters);
+        ResetFakes();
+        files.SetCurrentFolder(folder + "\\");
+        SetSetting("Silent", silent);
+        SetSetting("LastError", "22");
+        files.SetFile(folder + "\\DOWNLOAD.TXT", "the earlier download\r\n");
+        driver.AddBarcode("ART1");
+        RunProgram(parameters);
+        if (length == 250) {  // the run goes on (its export file's path is too long, but not scan.ini's)
+          EXPECT_NE(Setting("LastError"), "22");
+          continue;
+        }
+        EXPECT_EQ(window.MessageTexts(),
+                  std::vector<std::string>{
+                      "LastError kon niet in het instellingen bestand worden gezet. Fout: 45 (Invalid Filename)|"
+                      "Bestand: " + folder + "\\scan.INI|Deze start doet niets: de scanner is niet uitgelezen en niet "
+                      "gewist." + doNotErase});
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(window.messages[0].caption, "1-knop scanner");
+        EXPECT_TRUE(store.puts.empty());
+        EXPECT_TRUE(store.steps.empty());
+        EXPECT_EQ(Setting("LastError"), "22");
+        EXPECT_EQ(files.Calls(), 0);
+        EXPECT_EQ(files.Contents(folder + "\\DOWNLOAD.TXT"), "the earlier download\r\n");
+        EXPECT_TRUE(driver.calls.empty());
+        EXPECT_FALSE(window.ran);
+        // The folder's lock is let go.
+        EXPECT_EQ(runLock.calls.back().rfind("release scan <", 0), 0u) << runLock.calls.back();
+      }
+    }
+  }
 }

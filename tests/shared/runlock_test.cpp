@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
+#include "osfile.h"
 #include "runlock.h"
+#include "tempfolder.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -45,6 +48,45 @@ TEST(RunLockTest, OneHolderAtATimeUntilRelease) {
   lock.Release(a);
   lock.Release(b);
   lock.Release(b);  // not held: ignored
+}
+
+// A lock is keyed on what the OS says the folder is: one folder under two
+// names is one lock (natively a symbolic link; in the Windows build a
+// name in other letter case and one through "sub\.."), other folders and
+// other file names are other locks, and a file's lock holds its folder
+// whatever name reaches it.
+TEST(RunLockNameTest, OneFolderUnderTwoNamesIsOneLock) {
+  TempFolder temp;
+  OsFile& os = SystemOsFile();
+  std::filesystem::create_directories(temp.Path() / "Kassa 1" / "sub");
+  std::filesystem::create_directory(temp.Path() / "Kassa 2");
+  const std::string folder = temp.File("Kassa 1");
+#ifdef _WIN32
+  std::string otherName = temp.File("KASSA 1");
+  otherName = otherName.substr(0, otherName.size() - 7) + "kassa 1\\sub\\..";
+#else
+  const std::string otherName = temp.File("link");
+  std::filesystem::create_directory_symlink(folder, otherName);
+#endif
+  const std::string separator = (temp.Path() / "x").string().substr(temp.Path().string().size(), 1);
+  EXPECT_EQ(FolderLockName("scan", folder, os), FolderLockName("scan", otherName, os));
+  EXPECT_EQ(FolderLockName("scan", folder, os).rfind("scan <", 0), 0u) << FolderLockName("scan", folder, os);
+  EXPECT_NE(FolderLockName("scan", folder, os), FolderLockName("scan", temp.File("Kassa 2"), os));
+  EXPECT_NE(FolderLockName("scan", folder, os), FolderLockName("scan", temp.File("Kassa 1/sub"), os));
+  const std::string file = FileLockName("wedgelog", folder + separator + "DCdownload.txt", os);
+  EXPECT_EQ(RunLockKey(FileLockName("wedgelog", otherName + separator + "dcdownload.TXT", os)), RunLockKey(file));
+  EXPECT_NE(FileLockName("wedgelog", folder + separator + "andere.txt", os), file);
+  EXPECT_NE(FileLockName("wedgelog", temp.File("Kassa 2") + separator + "DCdownload.txt", os), file);
+  // A folder that is not there is locked by its path's text.
+  const std::string missing = temp.File("nergens") + separator + "DCdownload.txt";
+  EXPECT_EQ(FileLockName("wedgelog", missing, os), "wedgelog " + missing);
+
+  // The platform's lock takes the two names as one.
+  RunLock& lock = SystemRunLock();
+  const std::string name = FolderLockName(Name("scan"), folder, os);
+  ASSERT_EQ(lock.Take(name), kRunLockTaken);
+  EXPECT_EQ(lock.Take(FolderLockName(Name("scan"), otherName, os)), kRunLockHeldElsewhere);
+  lock.Release(name);
 }
 
 #ifndef _WIN32

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "fixedtext.h"
+#include "profilestore.h"
 #include "tempfolder.h"
 
 namespace {
@@ -216,6 +217,52 @@ TEST_F(SettingsFileTest, RefusedWritesReturnTheirCode) {
   EXPECT_NE(settings.Write("Scanner", "LastError", 6LL), 0);
   EXPECT_NE(settings.Close(), 0);
   EXPECT_EQ(ReadBytes(file), "<missing>");
+}
+
+// A write goes into a copy of the file beside it, which then replaces the
+// file in one step: the file gets exactly the bytes the store's own Put
+// (the Windows profile call) gives it, no side file is left, and a side
+// file that a kill left before is replaced, not taken as the settings.
+TEST_F(SettingsFileTest, WriteGivesTheBytesOfThePutAndLeavesNoSideFile) {
+  const std::string contents[] = {
+      "[Scanner]\r\nDevice=CS2000\r\nLastError=22\r\n[Kassa]\r\n; een opmerking\r\nNaam = Kassa 1 \r\n",
+      "[Scanner]\nPort=3\n",
+      "",
+  };
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content);
+    const std::string direct = folder_.File("direct.ini");
+    WriteBytes(direct, content);
+    ASSERT_EQ(SystemProfileStore().Put(direct, "Scanner", "LastError", "-100"), 0);
+
+    WriteBytes(File(), content);
+    WriteBytes(SideFileName(File()), "[Scanner]\r\nLastError=99\r\n");  // left by a kill
+    SettingsFile settings;
+    settings.Open(File());
+    EXPECT_EQ(settings.Write("Scanner", "LastError", -100LL), 0);
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(direct));
+    EXPECT_EQ(ReadBytes(SideFileName(File())), "<missing>");
+    EXPECT_EQ(settings.Close(), 0);
+    EXPECT_EQ(ReadBytes(SideFileName(File())), "<missing>");
+    std::filesystem::remove(direct);
+  }
+}
+
+// A read-only settings file refuses a write as the profile call refuses
+// it, and stays as it was; no side file is left.
+TEST_F(SettingsFileTest, ReadOnlyFileRefusesTheWrite) {
+  const std::string content = "[Scanner]\r\nLastError=22\r\n";
+  WriteBytes(File(), content);
+  std::filesystem::permissions(File(), std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                           std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  SettingsFile settings;
+  settings.Open(File());
+  EXPECT_NE(settings.Write("Scanner", "LastError", -100LL), 0);
+  EXPECT_EQ(ReadBytes(File()), content);
+  EXPECT_EQ(ReadBytes(SideFileName(File())), "<missing>");
+  static_cast<void>(settings.Close());
+  std::filesystem::permissions(File(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST_F(SettingsFileTest, SeveralThreadsDoNotLoseWrites) {

@@ -14,6 +14,12 @@ void Mark(std::set<std::string>& paths, const std::string& path, bool on) {
   }
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 bool IsAbsolute(const std::string& name) {
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
   return name.size() >= 2 && name[1] == ':';
@@ -92,6 +98,40 @@ int FakeOsFile::FullPath(const std::string& name, std::string* fullPath) {
   if (name == "." && !currentFolder_.empty()) path = currentFolder_.substr(0, currentFolder_.size() - 1);
   if (path.size() >= kMaxPathLength) return kInvalidFilename;
   *fullPath = path;
+  return kFileOk;
+}
+
+int FakeOsFile::Identity(const std::string& path, FileIdentity* identity) {
+  if (identityFailure != 0) return identityFailure;
+  std::string full;
+  if (const int code = FullPath(path, &full); code != kFileOk) return code;
+  std::string text = Upper(full);
+  // The longest other name that the path starts with, as a whole folder.
+  std::size_t longest = 0;
+  std::string folder;
+  for (const auto& [otherName, target] : otherNames_) {
+    std::string name = Upper(otherName);
+    while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+    const bool starts = text.rfind(name, 0) == 0 &&
+                        (text.size() == name.size() || text[name.size()] == '\\' || text[name.size()] == '/');
+    if (starts && name.size() > longest) {
+      longest = name.size();
+      folder = Upper(target);
+    }
+  }
+  if (longest != 0) {
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    text = folder + text.substr(longest);
+  }
+  while (text.size() > 1 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
+  // FNV-1a of the text: a different text is a different file.
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  identity->volume = 0x4b415353;  // one volume for every path
+  identity->index = hash;
   return kFileOk;
 }
 

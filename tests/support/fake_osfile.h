@@ -43,6 +43,19 @@ class FakeOsFile : public OsFile {
   // separator).
   void SetCurrentFolder(const std::string& folder) { currentFolder_ = folder; }
 
+  // --- Identity: one folder under two names ---
+
+  // The folder `folder` is also reached as `otherName` (a drive letter
+  // mapped onto it as subst does, its 8.3 short name, a junction): a path
+  // that starts with otherName (letter case ignored) is the same file or
+  // folder as the one that starts with `folder` instead. Identity gives
+  // both one identity; everything else still takes paths as text.
+  void AddFolderName(const std::string& otherName, const std::string& folder) { otherNames_[otherName] = folder; }
+
+  // Identity fails with `code` while it is not 0 (for the folders that do
+  // not exist).
+  int identityFailure = 0;
+
   // --- Fault injection (each fault is used once unless said otherwise) ---
 
   // The nth WriteAt from now (1 = the next one) fails with `code` and
@@ -109,6 +122,11 @@ class FakeOsFile : public OsFile {
 
   // Returns 45 for a name, or a full path, of 260 characters or more.
   int FullPath(const std::string& name, std::string* fullPath) override;
+  // Every path has an identity (none is checked for existence): that of
+  // its text with other names (AddFolderName) replaced, separators at its
+  // end dropped and letter case ignored. Not counted as an OS call, like
+  // FullPath: it changes nothing.
+  int Identity(const std::string& path, FileIdentity* identity) override;
   int CreateEmpty(const std::string& path) override;
   int OpenShared(const std::string& path, int accessMode, Handle* handle) override;
   int Size(Handle handle, std::uint64_t* size) override;
@@ -125,6 +143,7 @@ class FakeOsFile : public OsFile {
 
   std::map<std::string, std::string> files_;
   std::string currentFolder_;
+  std::map<std::string, std::string> otherNames_;  // other name -> the folder it reaches
   std::map<Handle, std::string> handles_;  // open handle -> full path
   Handle nextHandle_ = 1;
   std::set<std::string> held_;

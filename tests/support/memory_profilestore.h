@@ -2,7 +2,14 @@
 // tests. File, section and key names match without regard to letter case,
 // as the profile calls do; every write is also logged, so a test can count
 // how often a key was written. Writes can be refused on purpose (once, or
-// from the nth on), and a CrashPoint can stop the run dead at any call.
+// from the nth on; or any file step), and a CrashPoint can stop the run dead
+// at any call.
+//
+// The file steps are modelled as the OS does them, each step one call the
+// CrashPoint counts: a Put rewrites the whole file in place as the profile
+// calls do, first cutting it to nothing, then writing it anew (a run
+// stopped between the two leaves the file empty); a Duplicate makes the
+// copy empty and then fills it; a MoveOver replaces its target in one step.
 #pragma once
 
 #include <algorithm>
@@ -35,8 +42,32 @@ class MemoryProfileStore : public ProfileStore {
     return Get(file, section, key, "<absent>");
   }
 
+  // The whole file as one text ("[section]key=value;..." in name order), or
+  // "<missing>".
+  std::string Dump(const std::string& file) const {
+    auto f = files_.find(Lower(file));
+    if (f == files_.end()) return "<missing>";
+    std::string text;
+    for (const auto& [section, keys] : f->second) {
+      text += "[" + section + "]";
+      for (const auto& [key, value] : keys) text += key + "=" + value + ";";
+    }
+    return text;
+  }
+
+  // Each whole state the file was left in by a finished Put or MoveOver, in
+  // order (Dump's text); not the empty file between a Put's two steps.
+  std::vector<std::string> History(const std::string& file) const {
+    auto h = history_.find(Lower(file));
+    return h == history_.end() ? std::vector<std::string>() : h->second;
+  }
+
   // Every Put so far as "section/key=value" (refused ones too).
   std::vector<std::string> puts;
+
+  // Every file step so far, refused ones too: "copy FROM -> TO", "put FILE
+  // section/key=value", "flush FILE", "move FROM -> TO", "remove FILE".
+  std::vector<std::string> steps;
 
   // The nth Put from now (1 = the next) is refused with `code`.
   void FailPut(int nth, int code) {
@@ -50,10 +81,18 @@ class MemoryProfileStore : public ProfileStore {
     failPutCode_ = code;
   }
 
+  // The nth file step from now that can be refused (a copy, put, flush or
+  // move; 1 = the next) is refused with `code` and changes nothing.
+  void FailStep(int nth, int code) {
+    failStepAt_ = stepCalls_ + nth;
+    failStepCode_ = code;
+  }
+
   int PutCalls() const { return putCalls_; }  // Put calls so far, refused ones included
 
-  // When set, each call (Get, Exists, Put) first asks it whether the run is
-  // still alive; a dead run's calls change nothing and fail.
+  // When set, each call (Get, Exists, each step of a Put, Duplicate,
+  // FlushToDisk, MoveOver, Remove) first asks it whether the run is still
+  // alive; a dead run's calls change nothing and fail.
   CrashPoint* crash = nullptr;
 
   std::string Get(const std::string& file, const std::string& section, const std::string& key,
@@ -64,12 +103,55 @@ class MemoryProfileStore : public ProfileStore {
 
   int Put(const std::string& file, const std::string& section, const std::string& key,
           const std::string& value) override {
-    if (crash != nullptr && !crash->Live()) return 5;
+    if (!Alive()) return 5;
     const int call = ++putCalls_;
     puts.push_back(section + "/" + key + "=" + value);
+    if (const int refused = Step("put " + file + " " + section + "/" + key + "=" + value)) return refused;
     if (call == failPutAt_ || (failPutsFrom_ != 0 && call >= failPutsFrom_)) return failPutCode_;
-    Set(file, section, key, value);
+    // The profile call cuts the file to nothing and writes it anew.
+    File whole = files_[Lower(file)];
+    files_[Lower(file)].clear();
+    if (!Alive()) return 5;
+    whole[Lower(section)][Lower(key)] = value;
+    files_[Lower(file)] = whole;
+    Record(file);
     return 0;
+  }
+
+  int Duplicate(const std::string& from, const std::string& to) override {
+    if (!Alive()) return 5;
+    if (const int refused = Step("copy " + from + " -> " + to)) return refused;
+    auto source = files_.find(Lower(from));
+    if (source == files_.end()) return 2;
+    const File copy = source->second;
+    files_[Lower(to)].clear();  // made empty first, then filled
+    if (!Alive()) return 5;
+    files_[Lower(to)] = copy;
+    return 0;
+  }
+
+  int FlushToDisk(const std::string& file) override {
+    if (!Alive()) return 5;
+    if (const int refused = Step("flush " + file)) return refused;
+    return static_cast<const MemoryProfileStore*>(this)->Exists(file) ? 0 : 2;
+  }
+
+  int MoveOver(const std::string& from, const std::string& to) override {
+    if (!Alive()) return 5;
+    if (const int refused = Step("move " + from + " -> " + to)) return refused;
+    auto source = files_.find(Lower(from));
+    if (source == files_.end()) return 2;
+    const File moved = source->second;
+    files_.erase(source);
+    files_[Lower(to)] = moved;
+    Record(to);
+    return 0;
+  }
+
+  void Remove(const std::string& file) override {
+    if (!Alive()) return;
+    steps.push_back("remove " + file);
+    files_.erase(Lower(file));
   }
 
  private:
@@ -82,6 +164,17 @@ class MemoryProfileStore : public ProfileStore {
     return text;
   }
 
+  bool Alive() { return crash == nullptr || crash->Live(); }
+
+  // Logs a file step that can be refused; returns the code it is refused
+  // with (0: none).
+  int Step(const std::string& text) {
+    steps.push_back(text);
+    return ++stepCalls_ == failStepAt_ ? failStepCode_ : 0;
+  }
+
+  void Record(const std::string& file) { history_[Lower(file)].push_back(Dump(file)); }
+
   std::string Get(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& defaultValue) const {
     auto f = files_.find(Lower(file));
@@ -93,8 +186,12 @@ class MemoryProfileStore : public ProfileStore {
   }
 
   std::map<std::string, File> files_;
+  std::map<std::string, std::vector<std::string>> history_;
   int putCalls_ = 0;
   int failPutAt_ = 0;     // the Put call refused once (0: none)
   int failPutsFrom_ = 0;  // the first of the Put calls refused for good (0: none)
   int failPutCode_ = 0;
+  int stepCalls_ = 0;
+  int failStepAt_ = 0;  // the file step refused once (0: none)
+  int failStepCode_ = 0;
 };

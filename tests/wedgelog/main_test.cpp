@@ -51,6 +51,16 @@ class WatchedProfileStore : public ProfileStore {
     values[section + "/" + key] = value;
     return 0;
   }
+  // wedgelog writes the system's own file, which is written in place: the
+  // steps of a replacement are never taken.
+  int Duplicate(const std::string&, const std::string&) override { return Unexpected(); }
+  int FlushToDisk(const std::string&) override { return Unexpected(); }
+  int MoveOver(const std::string&, const std::string&) override { return Unexpected(); }
+  void Remove(const std::string&) override { Unexpected(); }
+  static int Unexpected() {
+    ADD_FAILURE() << "a named settings file was written";
+    return 5;
+  }
   std::map<std::string, std::string> values;
   std::function<void()> onPut;
 };
@@ -199,13 +209,13 @@ TEST(WedgelogFile, FirstParameterNamesTheFile) {
     std::string parameter;
     std::string file;
   };
-  const std::string longName = std::string(300, 'n');
   const std::vector<Case> cases = {
       {"", kExport},
       {"   ", kExport},
       {"C:\\Data Collector\\export 1.txt", "C:\\Data Collector\\export 1.txt"},
       {"EXPORT", "EXPORT"},  // no extension added
-      {longName, std::string(255, 'n')},
+      {std::string(255, 'n'), std::string(255, 'n')},  // the longest name that fits
+      {std::string(250, 'n') + "      ", std::string(250, 'n')},  // trailing blanks are no part of it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameter);
@@ -416,6 +426,7 @@ class FaultyOsFile : public OsFile {
   int FullPath(const std::string& name, std::string* fullPath) override {
     return Fails("FullPath") ? kInvalidFilename : files_.FullPath(name, fullPath);
   }
+  int Identity(const std::string& path, FileIdentity* identity) override { return files_.Identity(path, identity); }
   int CreateEmpty(const std::string& path) override { return Fails("CreateEmpty") ? kCode : files_.CreateEmpty(path); }
   int OpenShared(const std::string& path, int accessMode, Handle* handle) override {
     return Fails("OpenShared") ? kCode : files_.OpenShared(path, accessMode, handle);
@@ -555,6 +566,7 @@ class CrashWatch : public OsFile {
     Note("FullPath");
     return files_.FullPath(name, fullPath);
   }
+  int Identity(const std::string& path, FileIdentity* identity) override { return files_.Identity(path, identity); }
   int CreateEmpty(const std::string& path) override {
     Note("CreateEmpty");
     return files_.CreateEmpty(path);
@@ -906,26 +918,79 @@ TEST(WedgelogWindow, TwoRunsInOneProcessShareNothing) {
   EXPECT_FALSE(files.Exists("first.txt"));
 }
 
-// The name of a run's lock: the export file's full path, whatever way the
-// command line names it; a name with no full path is locked as given.
-TEST(WedgelogOneRun, LockIsNamedByTheExportFilesFullPath) {
+// The name of a run's lock: the identity of the export file's folder and
+// the file's name there, whatever way the command line names it (the
+// folder through another name too); a name with no full path is locked as
+// given.
+TEST(WedgelogOneRun, LockIsNamedByTheExportFilesFolderAndName) {
   struct Case {
     std::string parameter;
-    std::string lock;
+    std::string folder;  // the folder whose identity the lock holds ("": none)
+    std::string name;    // the file's name in it, or the whole lock
   };
   const std::string longName(255, 'n');
   const std::vector<Case> cases = {
-      {"", "wedgelog C:\\Kassa\\DCdownload.txt"},
-      {"   ", "wedgelog C:\\Kassa\\DCdownload.txt"},
-      {"sub\\lijst.txt", "wedgelog C:\\Kassa\\sub\\lijst.txt"},
-      {"D:\\lijst.txt", "wedgelog D:\\lijst.txt"},
-      {longName + "cut", "wedgelog " + longName},  // past 260 characters with the folder
+      {"", "C:\\Kassa\\", "DCdownload.txt"},
+      {"   ", "C:\\Kassa\\", "DCdownload.txt"},
+      {"sub\\lijst.txt", "C:\\Kassa\\sub\\", "lijst.txt"},
+      {"D:\\lijst.txt", "D:\\", "lijst.txt"},
+      {"Q:\\lijst.txt", "C:\\Kassa\\", "lijst.txt"},  // a drive letter mapped onto C:\Kassa
+      {longName, "", "wedgelog " + longName},         // past 260 characters with the folder
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameter);
     FakeOsFile files;
     files.SetCurrentFolder("C:\\Kassa\\");
-    EXPECT_EQ(ExportFileLock(ReadWedgeOptions(CommandLineWith(c.parameter)).exportFile, files), c.lock);
+    files.AddFolderName("Q:\\", "C:\\Kassa\\");
+    const std::string lock = ExportFileLock(ReadWedgeOptions(CommandLineWith(c.parameter)).exportFile, files);
+    if (c.folder.empty()) {
+      EXPECT_EQ(lock, c.name);
+    } else {
+      EXPECT_EQ(lock, FolderLockName("wedgelog", c.folder, files) + "\\" + c.name);
+    }
+  }
+}
+
+// An export file name that does not fit wedgelog's 255 characters (256 and
+// more besides trailing blanks) is refused at the start with a box: no
+// window, no lock, no setting written, and above all no file written under
+// the name cut to 255 (or any other). A name of 255 characters is taken
+// whole.
+TEST(WedgelogOneRun, ExportNameThatDoesNotFitIsRefused) {
+  for (std::size_t length : {255u, 256u, 257u, 258u, 259u, 260u, 300u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".txt";
+    FakeOsFile files;
+    FakeRunLock locks;
+    WatchedProfileStore store;
+    SettingsFile settings(store);
+    FakeWedgeDesktop desktop;
+    FakeClock clock(kStartTicks);
+    desktop.captureWindow = [&](const WedgeOptions& options, ExportFile& exportFile) {
+      Main main(options, exportFile, desktop.boxes, clock);
+      main.WindowStart();
+      for (const std::string& line : Pairs(1, 2)) {
+        desktop.boxes.lineText = line;
+        main.OkPressed();
+      }
+      main.CancelPressed();
+    };
+    RunWedgeProgram(WedgeServices{settings, desktop, files, clock, locks, CommandLineWith(name + "  ")});
+    if (length == 255) {
+      EXPECT_EQ(files.Contents(name), PairLines(1, 2));
+      EXPECT_EQ(desktop.windowLocks.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(desktop.boxes.messages.size(), 1u);
+    EXPECT_EQ(desktop.boxes.messages[0].text, "Kan bestand: " + name +
+                                                  " Niet openen!|Fout (45): Invalid Filename|De naam is langer dan "
+                                                  "255 tekens. Er is niets geschreven.");
+    EXPECT_EQ(desktop.boxes.messages[0].caption, "Uitlezen DC");
+    EXPECT_EQ(desktop.boxes.messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(desktop.windowLocks.empty()) << "a window was opened";
+    EXPECT_TRUE(locks.calls.empty());
+    EXPECT_TRUE(store.values.empty());
+    EXPECT_EQ(files.Calls(), 0) << "a file was made or written";
   }
 }
 
@@ -956,7 +1021,8 @@ struct ProgramRun {
 };
 
 // A second start while a run has the export file, named the same or
-// another way (letter case, the full path): it changes no file and no
+// another way (letter case, the full path, a drive letter mapped onto its
+// folder): it changes no file and no
 // setting, brings the running window to the front and ends; the first run
 // writes every record once. A start on another file runs side by side. The
 // lock goes with the run's end, so the next start runs.
@@ -967,10 +1033,12 @@ TEST(WedgelogOneRun, SecondStartOnTheSameExportFileShowsTheRunningWindow) {
   };
   const std::string exportPath = "C:\\Kassa\\DCdownload.txt";
   for (const Case& c : {Case{"", true}, Case{"dcdownload.TXT", true}, Case{"C:\\KASSA\\DCdownload.txt", true},
-                        Case{"andere.txt", false}}) {
+                        Case{"Q:\\DCDOWNLOAD.txt", true}, Case{"andere.txt", false}}) {
     SCOPED_TRACE(c.second);
     FakeOsFile files;
     files.SetCurrentFolder("C:\\Kassa\\");
+    files.AddFolderName("Q:\\", "C:\\Kassa\\");  // a drive letter mapped onto the folder, as subst does
+    const std::string exportLock = FileLockName("wedgelog", exportPath, files);
     files.SetFile(exportPath, "earlier run\r\n");
     FakeRunLock locks;
     ProgramRun first;
@@ -979,7 +1047,7 @@ TEST(WedgelogOneRun, SecondStartOnTheSameExportFileShowsTheRunningWindow) {
       second.Start(c.second, files, locks, Pairs(4, 5));
     });
     EXPECT_TRUE(first.desktop.boxes.messages.empty());
-    EXPECT_EQ(first.desktop.windowLocks, std::vector<std::string>{"wedgelog " + exportPath});
+    EXPECT_EQ(first.desktop.windowLocks, std::vector<std::string>{exportLock});
     EXPECT_TRUE(second.desktop.boxes.messages.empty());
     if (c.sameFile) {
       ASSERT_EQ(second.desktop.shownWindows.size(), 1u);
@@ -989,7 +1057,8 @@ TEST(WedgelogOneRun, SecondStartOnTheSameExportFileShowsTheRunningWindow) {
       EXPECT_EQ(files.Contents(exportPath), PairLines(1, 3));
     } else {
       EXPECT_TRUE(second.desktop.shownWindows.empty());
-      EXPECT_EQ(second.desktop.windowLocks, std::vector<std::string>{"wedgelog C:\\Kassa\\andere.txt"});
+      EXPECT_EQ(second.desktop.windowLocks,
+                std::vector<std::string>{FileLockName("wedgelog", "C:\\Kassa\\andere.txt", files)});
       EXPECT_EQ(files.Contents("C:\\Kassa\\andere.txt"), PairLines(4, 5));
       EXPECT_EQ(files.Contents(exportPath), PairLines(1, 3));
     }

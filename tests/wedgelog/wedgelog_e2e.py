@@ -31,6 +31,10 @@ secondstart  a second start on the export file of a running wedgelog, named
           by its full path in other letter case: no second window, the
           running one comes to the front and takes the next lines; a start on
           another file runs beside it. Every record once, in its own file.
+twonames  the same through a drive letter mapped onto the export file's
+          folder (subst; in Wine a link in the prefix's dosdevices folder).
+longname  export names of 256 to 259 characters are refused in a box at the
+          start: no window, nothing written under any name; 255 still works.
 
 Exit status 0 means the scenario passed. Work files go to ./e2e_<scenario>;
 screenshots to $E2E_SHOT_DIR, or else there.
@@ -425,48 +429,107 @@ def scenario_oldexport(session, exe, holder, workdir):
     check_equal("export file", read(export), expected)
 
 
+def typed_into(session, path, first, last, expected=b""):
+    """Types records first..last and waits until they are in `path` (each
+    record is written as it is taken); returns `expected` and them."""
+    expected += type_pairs(session, first, last)
+    session.wait_for(lambda: os.path.exists(path) and read(path) == expected, 30,
+                     "records %d to %d in %s" % (first, last, os.path.basename(path)))
+    return expected
+
+
+def wait_second_start(session, again, windows=1):
+    """Waits for a second start to end without a window of its own, while
+    `windows` capture windows of other runs are open."""
+    deadline = time.monotonic() + 30
+    while again.poll() is None:
+        assert time.monotonic() < deadline, "the second start did not end"
+        assert len(session.find_windows(WINDOW)) <= windows, "the second start opened a window"
+        time.sleep(0.05)
+    assert again.returncode == 0
+
+
 def scenario_secondstart(session, exe, holder, workdir):
     del holder
     export = os.path.join(workdir, DEFAULT_EXPORT)
     other_export = os.path.join(workdir, "andere.txt")
 
-    def typed_into(path, first, last, expected=b""):
-        """Types records first..last and waits until they are in `path`
-        (each record is written as it is taken)."""
-        expected += type_pairs(session, first, last)
-        session.wait_for(lambda: os.path.exists(path) and read(path) == expected, 30,
-                         "records %d to %d in %s" % (first, last, os.path.basename(path)))
-        return expected
-
     proc, first = start_wedgelog(session, exe, workdir)
-    expected = typed_into(export, 1, 5)
+    expected = typed_into(session, export, 1, 5)
     # A start on another file runs side by side; being centred, its window
     # covers the first, and takes the keys.
     other_proc = session.start(exe, args=["andere.txt"], cwd=workdir)
     windows = session.wait_for(lambda: (lambda w: w if len(w) == 2 else None)(session.find_windows(WINDOW)), 60,
                                "a window of the start on another file")
     session.focus([w for w in windows if w != first][0])
-    other_expected = typed_into(other_export, 101, 101)
+    other_expected = typed_into(session, other_export, 101, 101)
     # The second start on the first's file, named by its full path in
     # capitals: it ends without a window of its own and brings the first to
     # the front, which then takes the keys.
     again = session.start(exe, args=[wintest.windows_path(export).upper()], cwd=workdir)
-    deadline = time.monotonic() + 30
-    while again.poll() is None:
-        assert time.monotonic() < deadline, "the second start did not end"
-        assert len(session.find_windows(WINDOW)) <= 2, "the second start opened a window"
-        time.sleep(0.05)
-    assert again.returncode == 0
+    wait_second_start(session, again, windows=2)
     # The raise reaches the X server a moment after the second start ends:
     # the keys go to the first window once it is the one that has them.
     session.wait_for(lambda: session.has_keyboard(first), 10, "the first window at the front")
     session.screenshot("wedgelog_secondstart.png")
-    expected = typed_into(export, 6, 10, expected)
+    expected = typed_into(session, export, 6, 10, expected)
     for p in (proc, other_proc):
         assert session.wait_exit(p, timeout=60) == 0
     assert_no_box(session, "at the end")
     check_equal("export file", read(export), expected)
     check_equal("the other export file", read(other_export), other_expected)
+
+
+def scenario_twonames(session, exe, holder, workdir):
+    """A second start on the export file of a running wedgelog, named
+    through a drive letter mapped onto its folder (as subst maps one; in
+    Wine a link in the prefix's dosdevices folder) in other letter case: no
+    second window, the running one comes to the front and takes the next
+    lines; every record once, in the one file."""
+    del holder
+    export = os.path.join(workdir, DEFAULT_EXPORT)
+    with wintest.mapped_drive(workdir) as drive:
+        proc, first = start_wedgelog(session, exe, workdir, args=[wintest.windows_path(export)])
+        expected = typed_into(session, export, 1, 5)
+        again = session.start_in(drive + "\\", exe, args=[drive + "\\dcdownload.TXT"])
+        wait_second_start(session, again)
+        session.wait_for(lambda: session.has_keyboard(first), 10, "the first window at the front")
+        expected = typed_into(session, export, 6, 10, expected)
+        assert session.wait_exit(proc, timeout=60) == 0
+    assert_no_box(session, "at the end")
+    check_equal("export file", read(export), expected)
+    assert os.listdir(workdir) == [DEFAULT_EXPORT], "files in the folder: %s" % os.listdir(workdir)
+
+
+def scenario_longname(session, exe, holder, workdir):
+    """Export names of 256 to 259 characters (the full path of a
+    DCdownload.txt): refused in a box at the start, "Kan bestand: ... Niet
+    openen!", with no window; nothing is written, under that name or under
+    the name cut to 255 (DCdownload.tx, .t, DCdownload). A name of 255
+    characters is taken whole."""
+    del holder
+    for length in (255, 256, 257, 258, 259):
+        base = os.path.join(workdir, "len%d" % length)
+        folder = wintest.folder_of_length(base, length - len("\\" + DEFAULT_EXPORT))
+        name = wintest.windows_path(os.path.join(folder, DEFAULT_EXPORT))
+        assert len(name) == length, name
+        if length == 255:
+            proc, _ = start_wedgelog(session, exe, workdir, args=[name])
+            expected = type_pairs(session, 1, 3)
+            session.wait_gone(WINDOW, timeout=60)
+            assert session.wait_exit(proc, timeout=30) == 0
+            check_equal("export file of a 255-character name", read(os.path.join(folder, DEFAULT_EXPORT)), expected)
+            continue
+        proc = session.start(exe, args=[name], cwd=workdir)
+        box = session.wait_window(BOX, timeout=60)
+        assert not session.window_exists(WINDOW), "a window opened for a name of %d characters" % length
+        session.screenshot("wedgelog_longname_%d.png" % length)
+        session.focus(box)
+        session.key("Return")
+        session.wait_gone(BOX, timeout=30)
+        assert session.wait_exit(proc, timeout=30) == 0
+        assert os.listdir(folder) == [], "written for a name of %d characters: %s" % (length, os.listdir(folder))
+        assert not session.window_exists(WINDOW)
 
 
 SCENARIOS = {
@@ -479,6 +542,8 @@ SCENARIOS = {
     "kill": scenario_kill,
     "oldexport": scenario_oldexport,
     "secondstart": scenario_secondstart,
+    "twonames": scenario_twonames,
+    "longname": scenario_longname,
 }
 
 
