@@ -414,20 +414,23 @@ def hold(s, folder, name):
 
 def settings_file_held(s, exe, folder):
     """scan.ini held by another program that lets others only read it: the
-    run goes on, but LastError cannot be written. A box says so at the start
-    and at the end (in silent mode too): scan.ini keeps the earlier run's 22,
-    which must not be trusted."""
+    mark LastError=-100 cannot be written, so scan.ini keeps the earlier
+    run's 22. One box says so (in silent mode too) and that this start does
+    nothing: no export file is made beside that 22 (the earlier one stays as
+    it was), the scanner is not contacted."""
     write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
-    write_sim(folder, ["ABC"], extra=["fault read -7"])
+    write_sim(folder, ["ABC"])
+    write(folder, "DOWNLOAD.TXT", b"an earlier export\r\n")
     release = hold(s, folder, "scan.ini")
     try:
         out = run_scan(s, exe, folder)
     finally:
         release()
-    expect(out.boxes, 2, "message boxes (LastError not written, at the start and at the end)")
-    expect(read(folder, "Scan_error.txt"), b"Command lrc error\r\n", "Scan_error.txt")
+    expect(out.boxes, 1, "message boxes (LastError not written, nothing done)")
+    expect(read(folder, "Scan_error.txt"), None, "Scan_error.txt")
     expect(setting(folder, "LastError"), EARLIER_LAST_ERROR, "LastError")
-    expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT")
+    expect(read(folder, "DOWNLOAD.TXT"), b"an earlier export\r\n", "DOWNLOAD.TXT")
+    expect(trace(folder), [], "driver calls")
 
 
 def second_run(s, exe, root):
