@@ -69,7 +69,7 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 // record i being record i mod 4: the driver's own cost stays out of the
 // conversion's time (a driver that stored a million records would stream
 // them through the cache on every run).
-class MinimalDriver : public ScannerDriver {
+class MinimalDriver : public Csp2Driver {
  public:
   MinimalDriver() {
     // An EAN-13 article with a two-digit quantity, and a 23-character shelf
@@ -84,12 +84,6 @@ class MinimalDriver : public ScannerDriver {
     if (n < static_cast<std::size_t>(maxLength)) buffer[n] = '\0';
     return static_cast<std::int32_t>(r.size());
   }
-  std::int32_t cspInit(std::int32_t) override { return 0; }
-  std::int32_t cspReadData() override { return kRecords; }
-  std::int32_t cspGetBarcode(char*, std::int32_t, std::int32_t) override { return 0; }
-  std::int32_t cspClearBarCodes() override { return 0; }
-  std::int32_t cspRestore() override { return 0; }
-  std::int32_t cspPowerDown() override { return 0; }
   std::int32_t csp2Init(std::int32_t) override { return 0; }
   std::int32_t csp2ReadData() override { return kRecords; }
   std::int32_t csp2ClearData() override { return 0; }
@@ -97,6 +91,17 @@ class MinimalDriver : public ScannerDriver {
 
  private:
   std::string records_[4];
+};
+
+// Hands out the minimal CSP2.dll; there is no Csp32.dll.
+class MinimalLoader : public DriverLoader {
+ public:
+  Csp2Driver* LoadCsp2(LibraryLoad&) override { return &driver; }
+  Csp32Driver* LoadCsp32(LibraryLoad& load) override {
+    load.problem = LoadProblem::NotFound;
+    return nullptr;
+  }
+  MinimalDriver driver;
 };
 
 // A hidden window that counts the messages it would show.
@@ -111,7 +116,7 @@ class QuietScanWindow : public ScanWindow {
 };
 
 struct ConversionSetup {
-  MinimalDriver driver;
+  MinimalLoader drivers;
   QuietScanWindow window;
 };
 
@@ -126,7 +131,8 @@ bool Convert() {
   ConversionSetup& setup = Setup();
   ErrorReporter report(false, setup.window, SystemOsFile());
   TextFile exportFile([] { return std::string(kExport); }, kRegelWidth);
-  const std::unique_ptr<ScannerLink> link = ScannerLinkFor("CS1504", setup.driver);
+  const std::unique_ptr<ScannerLink> link = LoadScannerLink(*FindScannerModel("CS1504"), setup.drivers, report);
+  if (!link) return false;
   const bool created = exportFile.Create() == 0;
   return ConvertBarcodes(*link, kRecords, exportFile, report).code == 0 && created && setup.window.messages == 0;
 }
