@@ -72,7 +72,10 @@ if [ -n "$sign_cert" ] || [ -n "$sign_key" ]; then
 fi
 
 scripts/install-deps.sh
-max_program_bytes=$((400 * 1024))
+# A bound on each program's size, to notice a library dragged in by mistake:
+# scan.exe is about 440 KB since it loads its driver library at run time
+# (wide-character paths and the OS's error texts for the load's messages).
+max_program_bytes=$((512 * 1024))
 
 # sign IN OUT: OUT is IN with an Authenticode signature (SHA-256).
 sign() {
