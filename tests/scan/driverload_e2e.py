@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import wintest  # noqa: E402
 from scan_e2e import (CAPTION, answer_until_exit, expect, read, setting, start_scan, trace, write,  # noqa: E402
-                      write_ini, write_sim)
+                      run_scenario, write_ini, write_sim)
 
 EARLIER_EXPORT = b"".join(b"EARLIER-ARTICLE-%d\r\n" % i for i in range(22))
 OTHER_ARCH = None
@@ -169,12 +169,7 @@ SCENARIOS = {
 
 
 def main(exe, scenario):
-    root = os.path.join(os.getcwd(), "e2e_scan_load", scenario)
-    shutil.rmtree(root, ignore_errors=True)
-    os.makedirs(root)
-    with wintest.Session(root) as s:
-        SCENARIOS[scenario](s, exe, root)
-    print("ok", scenario)
+    run_scenario(SCENARIOS, "e2e_scan_load", exe, scenario)
 
 
 if __name__ == "__main__":

@@ -856,13 +856,19 @@ SCENARIOS = {
 HOLDER = None  # another program that holds a file open (fileholder.exe)
 
 
-def main(exe, scenario):
-    root = os.path.join(os.getcwd(), "e2e_scan", scenario)
+def run_scenario(scenarios, folder, exe, scenario):
+    """Runs scenarios[scenario] in a Session on a fresh folder
+    <cwd>/<folder>/<scenario>; prints "ok" and its name when it passed."""
+    root = os.path.join(os.getcwd(), folder, scenario)
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     with wintest.Session(root) as s:
-        SCENARIOS[scenario](s, exe, root)
+        scenarios[scenario](s, exe, root)
     print("ok", scenario)
+
+
+def main(exe, scenario):
+    run_scenario(SCENARIOS, "e2e_scan", exe, scenario)
 
 
 if __name__ == "__main__":
