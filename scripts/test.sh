@@ -1,18 +1,46 @@
 #!/usr/bin/env bash
 # Runs every test: the native unit tests (ASan + UBSan), a short run of the
-# fuzzers, the x86_64 and i686 Windows builds with their unit and end-to-end
-# tests under Wine in Xvfb (side by side), the release packages (built twice
-# on one architecture to prove they are reproducible) with their checksums, a
-# signed package made with a throw-away certificate, and the 32-bit scan,
-# wedgelog and example-script end-to-end tests once more against the
-# programs unpacked from the 32-bit package. Where this machine runs no
-# 32-bit x86 code, install-deps.sh sets up an i386 emulator for 32-bit Wine
-# (docs/32bit.md). Only where even that fails are the i686 suites not run
-# (the package tests then take the 64-bit package), and the last line says
-# so: they are never counted as passed.
+# fuzzers, the x86_64 and i686 Windows builds, the release packages (built
+# twice on one architecture to prove they are reproducible) with their
+# checksums and a signed package made with a throw-away certificate, then the
+# unit and end-to-end tests under Wine in Xvfb, the two architectures side by
+# side. The 32-bit scan, wedgelog and example-script scenarios run once,
+# against the signed programs unpacked from the 32-bit package: what ships
+# is what is tested. Where this machine runs no 32-bit x86 code,
+# install-deps.sh sets up an i386 emulator for 32-bit Wine (docs/32bit.md).
+# Only where even that fails are the i686 suites not run (the scenarios then
+# take the 64-bit package), and the last line says so: they are never counted
+# as passed. The run ends with one line per phase and its minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# phase NAME: ends the phase under way and starts the next; its heading
+# line starts with "==". phase_report prints one line per phase ended and
+# its minutes: at the end of the run, and on the way out after a failure.
+phase_lines=()
+phase_name=
+phase_began=$SECONDS
+phase_end() {
+  if [ -n "$phase_name" ]; then
+    phase_lines+=("$(awk -v s=$((SECONDS - phase_began)) -v n="$phase_name" 'BEGIN { printf "%5.1f min  %s", s / 60, n }')")
+  fi
+  phase_name=
+}
+phase() {
+  phase_end
+  phase_name=$1
+  phase_began=$SECONDS
+  echo "== $1"
+}
+phase_report() {
+  phase_end
+  [ ${#phase_lines[@]} -gt 0 ] || return 0
+  echo "== where the time went ($(awk -v s=$SECONDS 'BEGIN { printf "%.1f", s / 60 }') min in all):"
+  printf '   %s\n' "${phase_lines[@]}"
+}
+trap 'status=$?; if [ $status -ne 0 ]; then phase_report; fi' EXIT
+
+phase "install: what the tests need (Debian packages)"
 scripts/install-deps.sh
 export WINEDEBUG=-all
 jobs=$(nproc)
@@ -45,23 +73,23 @@ wine_ctest() {
   echo "$preset: $failed (the first run's log: $first_log)" >>"$retried"
 }
 
-echo "== shell scripts: shellcheck"
+phase "shell scripts: shellcheck"
 mapfile -t scripts < <(find .ci scripts cmake bench tests -name run -o -name '*.sh' -type f | sort)
 shellcheck "${scripts[@]}"
 echo "shellcheck: ${#scripts[@]} scripts clean"
 
-echo "== native: build and unit tests (ASan + UBSan)"
+phase "native: build and unit tests (ASan + UBSan)"
 cmake --preset native "$werror" >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
-echo "== fuzzers: command line, INI engine, barcode conversion (10 s each)"
+phase "fuzzers: command line, INI engine, barcode conversion (10 s each)"
 scripts/fuzz.sh 10
 
 run32=yes
 scripts/can-run-32bit.sh || run32=no
 
-echo "== win64 (x86_64) and win32 (i686): builds"
+phase "win64 (x86_64) and win32 (i686): builds"
 cmake --preset win64 "$werror" >/dev/null
 cmake --build --preset win64 -j"$jobs"
 scripts/check-binaries.sh build/win64 x86_64-w64-mingw32-objdump build/win64/simscanner/scanner_probe.exe
@@ -69,40 +97,7 @@ cmake --preset win32 "$werror" >/dev/null
 cmake --build --preset win32 -j"$jobs"
 scripts/check-binaries.sh build/win32 i686-w64-mingw32-objdump build/win32/simscanner/scanner_probe.exe
 
-if [ $run32 = yes ]; then
-  # The two suites run side by side: each runs its programs one at a time
-  # and spends much of its time waiting for windows, files and process ends,
-  # so together they take little longer than the slower one alone. Each has
-  # its own Wine prefix (a copy of the one install-deps.sh made), and with it
-  # its own wineserver and desktop. The win32 suite's output follows when both
-  # are done.
-  prefix=${WINEPREFIX:-$HOME/.wine}
-  prefix32=$prefix-win32-suite
-  if [ ! -f "$prefix32/drive_c/windows/syswow64/kernel32.dll" ] || [ "$prefix/system.reg" -nt "$prefix32/system.reg" ]; then
-    wineserver -w
-    rm -rf "$prefix32"
-    cp -a "$prefix" "$prefix32"
-  fi
-  echo "== win64 and win32 (i686, 32-bit Wine): unit and end-to-end tests under Wine, side by side"
-  log32=build/win32-suite.log
-  (WINEPREFIX=$prefix32 wine_ctest win32 >"$log32" 2>&1) &
-  suite32=$!
-  status64=0
-  wine_ctest win64 || status64=$?
-  status32=0
-  wait $suite32 || status32=$?
-  echo "== win32 (i686): the suite's output"
-  cat "$log32"
-  if [ $status64 -ne 0 ] || [ $status32 -ne 0 ]; then
-    echo "FAIL: the win64 suite ended with $status64, the win32 suite with $status32" >&2
-    exit 1
-  fi
-else
-  echo "== win64 (x86_64): unit and end-to-end tests under Wine"
-  wine_ctest win64
-fi
-
-echo "== release packages: both architectures, the 32-bit one built twice, checksums"
+phase "release packages: both architectures, the 32-bit one built twice, checksums"
 scripts/release.sh
 rm -rf build/repro
 scripts/release.sh --arch win32 --build-root build/repro --dist build/repro/dist
@@ -128,7 +123,7 @@ package_programs() {
   cp -r "$2"/package/*/voorbeeld "$2/programs"
 }
 
-echo "== signing: a throw-away certificate, the signed $arch programs verified and scan.exe run under Wine"
+phase "signing: a throw-away certificate, the signed $arch package and its signatures checked"
 signing=build/signing
 rm -rf "$signing"
 mkdir -p "$signing"
@@ -139,26 +134,83 @@ openssl req -x509 -newkey rsa:3072 -sha256 -days 2 -subj "/CN=Collectors throw-a
 COLLECT_SIGN_CERT="$signing/cert.pem" COLLECT_SIGN_KEY="$signing/key.pem" \
   scripts/release.sh --arch "$arch" --dist "$signing/dist" --sign-pass-file "$signing/passphrase"
 package_programs "$signing"/dist/collectors-*-"$arch".zip "$signing/installed"
-for exe in scan.exe wedgelog.exe; do
-  osslsigncode verify -CAfile "$signing/cert.pem" -in "$signing/installed/programs/$exe" >/dev/null
-  echo "signature verified: $exe"
-done
 unsigned=$(awk -v arch="$arch" '$2 ~ "-" arch "\\.zip$" {print $2}' dist/SHA256SUMS)
 python3 -m zipfile -e "dist/$unsigned" "$signing/unsigned"
+for exe in scan.exe wedgelog.exe; do
+  osslsigncode verify -CAfile "$signing/cert.pem" -in "$signing/installed/programs/$exe" >/dev/null
+  # The signed program is the unsigned one of the package (the one the
+  # reproducible rebuild compared) with a signature added, nothing else.
+  osslsigncode remove-signature -in "$signing/installed/programs/$exe" -out "$signing/$exe.unsigned" >/dev/null
+  cmp "$signing/$exe.unsigned" "$signing"/unsigned/*/"$exe"
+  echo "signature verified: $exe; without it, the package's unsigned $exe byte for byte"
+done
 if osslsigncode verify -CAfile "$signing/cert.pem" -in "$signing"/unsigned/*/scan.exe >/dev/null 2>&1; then
   echo "FAIL: the unsigned scan.exe passes the signature check" >&2
   exit 1
 fi
-COLLECT_PROGRAM_DIR="$PWD/$signing/installed/programs" wine_ctest "$arch" -R '^e2e_scan_sample_session$'
 
-echo "== shipped: $arch scan, wedgelog and example-script end-to-end tests against the programs of the $arch package"
-shipped=build/shipped-$arch
-package_programs "dist/$unsigned" "$shipped"
-COLLECT_PROGRAM_DIR="$PWD/$shipped/programs" wine_ctest "$arch" -R '^e2e_(scan|wedgelog|voorbeeld)_'
+# wine_suite PRESET: the preset's unit and end-to-end tests under Wine. For
+# the architecture whose package runs here, the scan, wedgelog and example
+# script scenarios take the signed programs and scripts unpacked from the
+# package (COLLECT_PROGRAM_DIR), the rest the build's own test programs.
+# Each suite keeps one wineserver alive from start to end (wineserver -p), so
+# a program start does not pay for starting and stopping the server (a few
+# seconds each under the i386 emulator); each scenario still has its own
+# folder and X display and ends only its own programs.
+shipped_scenarios='^e2e_(scan|wedgelog|voorbeeld)_'
+wine_suite() {
+  local preset=$1 status=0
+  wineserver -p >/dev/null 2>&1 </dev/null
+  if [ "$preset" = "$arch" ]; then
+    wine_ctest "$preset" -E "$shipped_scenarios" || status=1
+    echo "== $preset: the scan, wedgelog and example-script scenarios against the signed programs of the $preset package"
+    COLLECT_PROGRAM_DIR="$PWD/$signing/installed/programs" wine_ctest "$preset" -R "$shipped_scenarios" || status=1
+  else
+    wine_ctest "$preset" || status=1
+  fi
+  wineserver -k >/dev/null 2>&1 || true
+  return $status
+}
+
+if [ $run32 = yes ]; then
+  # The two suites run side by side: each runs its programs one at a time
+  # and spends much of its time waiting for windows, files and process ends,
+  # so together they take little longer than the slower one alone. Each has
+  # its own Wine prefix (a copy of the one install-deps.sh made), and with it
+  # its own wineserver and desktop. The win32 suite's output follows when both
+  # are done.
+  phase "win64 and win32 (i686, 32-bit Wine): unit and end-to-end tests under Wine, side by side"
+  prefix=${WINEPREFIX:-$HOME/.wine}
+  prefix32=$prefix-win32-suite
+  if [ ! -f "$prefix32/drive_c/windows/syswow64/kernel32.dll" ] || [ "$prefix/system.reg" -nt "$prefix32/system.reg" ]; then
+    wineserver -w
+    rm -rf "$prefix32"
+    cp -a "$prefix" "$prefix32"
+  fi
+  log32=build/win32-suite.log
+  (WINEPREFIX=$prefix32 wine_suite win32 >"$log32" 2>&1) &
+  suite32=$!
+  status64=0
+  wine_suite win64 || status64=$?
+  status32=0
+  wait $suite32 || status32=$?
+  echo "== win32 (i686): the suite's output"
+  cat "$log32"
+  if [ $status64 -ne 0 ] || [ $status32 -ne 0 ]; then
+    echo "FAIL: the win64 suite ended with $status64, the win32 suite with $status32" >&2
+    exit 1
+  fi
+else
+  phase "win64 (x86_64): unit and end-to-end tests under Wine"
+  wine_suite win64
+fi
+phase_end
+
 if [ -s "$retried" ]; then
   echo "== FAILED ONCE, PASSED ON A SECOND RUN (read the first run's log):"
   sed 's/^/   /' "$retried"
 fi
+phase_report
 if [ $run32 = yes ]; then
   echo "== all suites passed, the 32-bit ones included"
 else

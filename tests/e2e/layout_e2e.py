@@ -60,12 +60,16 @@ def probe_report(session, probe, caption, font, name):
         return f.read()
 
 
-def check_layout(session, probe, caption, font, name, shows=None):
+def check_layout(session, probe, caption, font, name, shows=None, keep_open=None):
     """Fails unless every static text of the window `caption` fits, and saves
     a screenshot. With `shows`, first waits until a text of the window holds
-    it (the state to check has come)."""
+    it (the state to check has come). keep_open, when given, is called before
+    each run of the probe: for a window that closes by itself after a time
+    without input, which a slow probe run must not outlast."""
     if shows:
         def report_showing():
+            if keep_open:
+                keep_open()
             report = probe_report(session, probe, caption, font, name)
             return report if shows in report else None
         text = session.wait_for(report_showing, 60, "%r in %s" % (shows, caption))
@@ -138,14 +142,21 @@ def wedgelog_layout(session, exe, probe, workdir, dpi):
     check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_%d" % dpi, shows=INSTRUCTION)
     session.focus(window)
     session.type("8711234567890\r2\r")
+
+    # The window closes 6 seconds after the last line, and a probe run can
+    # take seconds on a busy machine (a 32-bit one under the CPU emulator):
+    # a quantity line with no article before it is dropped, changes nothing
+    # on screen and restarts those 6 seconds, so one goes before each run.
+    def keep_open():
+        session.type("1234\r")
+
     check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_failure_%d" % dpi,
-                 shows="Niet openen!")
-    # A dropped line restarts the 6 seconds after which the window closes.
-    session.type("1234\r")
+                 shows="Niet openen!", keep_open=keep_open)
+    keep_open()
     os.makedirs(os.path.dirname(export))
     session.wait_for(lambda: os.path.exists(export) and os.path.getsize(export) > 0, 30, "the kept record")
     check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_recovered_%d" % dpi,
-                 shows=INSTRUCTION)
+                 shows=INSTRUCTION, keep_open=keep_open)
     assert session.wait_exit(proc, timeout=60) == 0
     assert not session.find_windows(WEDGELOG_CAPTION), "a box after the record was saved"
 

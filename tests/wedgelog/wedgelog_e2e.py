@@ -202,14 +202,25 @@ def scenario_transfer(session, exe, holder, workdir):
           % (len(keys), len(transfer.lines), typed_at - started, (typed_at - started) * 1000 / len(keys)))
     session.screenshot("wedgelog_transfer.png")
 
+    # Wine works through the typed keys some seconds after xdotool has sent
+    # them, many more on a busy machine, so the close is timed from the
+    # moment the export holds the whole transfer: wedgelog has taken the last
+    # line then. The file is written record by record as the lines come.
+    try:
+        session.wait_for(lambda: os.path.exists(export) and read(export) == transfer.expected,
+                         180, "the export to hold the whole transfer")
+    except AssertionError:
+        check_equal("export file", read(export), transfer.expected)
+        raise
+    written_at = time.monotonic()
+    print("export whole %.2f s after the last key was sent" % (written_at - typed_at))
     session.wait_gone(WINDOW, timeout=60)
-    closed_after = time.monotonic() - typed_at
-    print("window closed %.2f s after the last line" % closed_after)
+    closed_after = time.monotonic() - written_at
+    print("window closed %.2f s after the last record" % closed_after)
     assert session.wait_exit(proc, timeout=30) == 0
-    # Not before 6 seconds after the last record. Wine works through the typed
-    # keys some seconds after xdotool has sent them, so only a loose upper
-    # bound here; openfail times the close after a short last line.
-    assert 5.5 <= closed_after <= 30, "closed %.2f s after the last line" % closed_after
+    # Not before 6 seconds after the last line (less the file polls' and the
+    # window's lag), and not long after it.
+    assert 4.5 <= closed_after <= 30, "closed %.2f s after the last record" % closed_after
     check_equal("export file", read(export), transfer.expected)
     assert transfer.expected.count(b"\r\n") >= 200
     assert not os.path.exists(os.path.join(workdir, DEFAULT_EXPORT)), "the default file was made too"
