@@ -4,14 +4,29 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// The record each model's scanner delivers around a barcode's text, written
+// out here byte for byte rather than taken from the model table, so that a
+// wrong frame in a table row fails the whole-run tests instead of moving
+// with them. A model not listed gets the bare text.
+struct DeliveredFrame {
+  const char* model;
+  std::string before;
+  std::string after;
+};
+
+const DeliveredFrame kDeliveredFrames[] = {
+    {"CS1504", std::string("\x01\x02", 2), std::string("\x11\x12\x13\x14", 4)},
+    {"CS2000", std::string("\x01", 1), std::string()},
+};
+
+}  // namespace
+
 void FakeScannerDriver::AddBarcode(const std::string& text) {
-  const ScannerModel* row = FindScannerModel(model);
-  const std::size_t before = row ? row->frameBefore : 0;
-  const std::size_t after = row ? row->frameAfter : 0;
-  std::string record;
-  for (std::size_t i = 0; i < before; ++i) record += static_cast<char>(0x01 + i);
-  record += text;
-  for (std::size_t i = 0; i < after; ++i) record += static_cast<char>(0x11 + i);
+  std::string record = text;
+  for (const DeliveredFrame& frame : kDeliveredFrames)
+    if (model == frame.model) record = frame.before + text + frame.after;
   records.push_back(record);
 }
 

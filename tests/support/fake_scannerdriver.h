@@ -48,9 +48,9 @@ class FakeScannerDriver : public DriverLoader, public Csp2Driver, public Csp32Dr
   // other state at that moment.
   std::function<void()> onCall;
 
-  // Adds a record holding `text` in the model's layout (its row's bytes
-  // before and after the text): CS1504 "\x01\x02" before and
-  // "\x11\x12\x13\x14" after, CS2000 "\x01" before.
+  // Adds a record holding `text` as the attached model's scanner delivers
+  // it, from literal frames (not from the model table): CS1504 "\x01\x02"
+  // before and "\x11\x12\x13\x14" after, CS2000 "\x01" before.
   void AddBarcode(const std::string& text);
 
   // Calls whose trace line starts with `prefix` (e.g. "csp2Init(").
