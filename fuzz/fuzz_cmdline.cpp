@@ -3,6 +3,7 @@
 // with empty texts outside, HasSwitch is a case-blind prefix test over the
 // parameters, no parameter holds an unquoted separator, and FromArgs gives
 // the parameters back as they are.
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -15,18 +16,25 @@
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The switch test as callers understand it: some parameter at least as long
-// as `name` begins with it, ASCII letter case ignored.
-bool SomeParameterBeginsWith(const std::vector<std::string>& params, std::string_view name) {
-  for (const std::string& p : params) {
-    if (p.size() < name.size()) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < name.size() && same; ++k) same = LowerAscii(p[k]) == LowerAscii(name[k]);
-    if (same) return true;
+// The switch test as callers understand it, written apart from
+// CommandLine's own loop: some parameter begins with `name`, ASCII letter
+// case ignored. Both texts are folded to lower case through the two
+// alphabets, then compared as plain prefixes.
+std::string Folded(std::string_view text) {
+  static const std::string upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  static const std::string lower = "abcdefghijklmnopqrstuvwxyz";
+  std::string folded(text);
+  for (char& c : folded) {
+    const std::size_t at = upper.find(c);
+    if (at != std::string::npos) c = lower[at];
   }
-  return false;
+  return folded;
+}
+
+bool SomeParameterBeginsWith(const std::vector<std::string>& params, std::string_view name) {
+  const std::string wanted = Folded(name);
+  return std::any_of(params.begin(), params.end(),
+                     [&](const std::string& p) { return Folded(p).compare(0, wanted.size(), wanted) == 0; });
 }
 
 std::vector<std::string> AllParameters(const CommandLine& line) {
