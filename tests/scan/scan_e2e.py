@@ -948,6 +948,7 @@ def side_file_in_the_way(s, exe, folder):
     out = run_scan(s, exe, folder, read_texts=True)
     expect(out.boxes, 1, "message boxes")
     assert "Dit staat in de weg (verwijder het): " + wintest.windows_path(side) in out.texts[0], out.texts[0]
+    assert out.texts[0].rstrip().endswith(" 0 cut"), "a text of the box is cut: %s" % out.texts[0]
     expect(read(folder, "scan.ini"), ini, "scan.ini")
     expect(read(folder, "DOWNLOAD.TXT"), None, "DOWNLOAD.TXT")
     expect(trace(folder), [], "driver calls")
