@@ -21,6 +21,17 @@
 // consuming application can never take it for a driver's answer.
 inline constexpr std::int32_t kLastErrorIncomplete = -100;
 
+// LastError of a download whose export file could not be made (a folder
+// that is not there, a device name such as CON or LPT1, a full path of 260
+// characters or more, a parameter 1 too long to be a name): the scanner was
+// not contacted. Not 0, which says "no barcodes".
+inline constexpr std::int32_t kLastErrorExportNotMade = -101;
+
+// LastError of a download whose link did not open: no scanner answered on
+// any port (or the model code is none of the known ones). Not 0, which says
+// "no barcodes": the scanner may hold scans.
+inline constexpr std::int32_t kLastErrorNoScanner = -102;
+
 // Writes `value` as LastError of section Scanner. Returns 0 or the
 // settings store's code.
 [[nodiscard]] int WriteLastError(SettingsFile& settings, std::int32_t value);

@@ -73,6 +73,15 @@ class MainProcedure : public TimerHandler {
       ShowLastErrorNotWritten(c, msg::kNothingDone);
       return StartOutcome::Left;
     }
+    // An export file that cannot be named is known before the driver library
+    // is loaded: the run ends with its own code, the scanner untouched.
+    if (!IsDeleteRun(services_.commandLine)) {
+      if (const int c = ExportNameProblem(); c != 0) {
+        report_->ReportError(msg::kExportNotCreated + NumberText(c));
+        result_ = kLastErrorExportNotMade;
+        return StartOutcome::ToEnd;
+      }
+    }
     // Before the export file is emptied: a library that cannot be used
     // leaves the earlier export as it is, and LastError at -100.
     if (!LoadLink()) {
@@ -86,9 +95,20 @@ class MainProcedure : public TimerHandler {
     }
     if (const int c = exportFile_.Create(); c != 0) {
       report_->ReportError(msg::kExportNotCreated + NumberText(c));
+      result_ = kLastErrorExportNotMade;
       return StartOutcome::ToEnd;
     }
     return StartOutcome::RunWindow;
+  }
+
+  // 45 when parameter 1 does not fit whole in the export file's name (it is
+  // refused, never cut to another name) or its full path is 260 characters
+  // or more; 0 when the name can be tried.
+  int ExportNameProblem() {
+    const std::string name = ExportFileName(services_.commandLine);
+    if (name.find_last_not_of(' ') + 1 > exportFileName_.kWidth) return kInvalidFilename;
+    std::string path;
+    return services_.os.FullPath(exportFileName_.ClippedString(), &path);
   }
 
   // Loads the configured model's driver library (no other) and makes its
@@ -141,7 +161,12 @@ class MainProcedure : public TimerHandler {
     switch (fase_) {
       case Phase::OpenLink:
         ShowPhase(msg::kPhase1);
-        fase_ = OpenLink() == 0 ? Phase::ReadCount : Phase::Finish;
+        if (OpenLink() == 0) {
+          fase_ = Phase::ReadCount;
+        } else {
+          result_ = kLastErrorNoScanner;  // the scanner may hold scans: never "no barcodes"
+          fase_ = Phase::Finish;
+        }
         break;
       case Phase::ReadCount:
         ShowPhase(msg::kPhase2);
@@ -191,6 +216,10 @@ class MainProcedure : public TimerHandler {
   void ShowLastErrorNotWritten(int code, const std::string& runSummary) {
     std::string path;
     if (services_.os.FullPath(kSettingsFileName, &path) != 0) path = kSettingsFileName;
+    std::string inTheWay = services_.settings.SideFileInTheWay();
+    if (!inTheWay.empty() && services_.os.FullPath(inTheWay, &inTheWay) == 0) {
+      path += msg::kInTheWay + inTheWay;
+    }
     services_.window.ShowMessage(LastErrorNotWrittenMessage(code, path, runSummary), msg::kScanCaption,
                                  MessageIcon::Error);
   }
@@ -224,7 +253,8 @@ std::string FolderLock(OsFile& os, std::string* folder) {
 // command line), in the folder the OS says it is in. *path receives its
 // full path.
 std::string ExportLock(const CommandLine& commandLine, OsFile& os, std::string* path) {
-  const std::string name = FixedText<260>(ExportFileName(commandLine)).ClippedString();
+  std::string name = ExportFileName(commandLine);
+  name.erase(name.find_last_not_of(' ') + 1);
   if (os.FullPath(name, path) != 0) *path = name;
   return FileLockName("scan export", *path, os);
 }

@@ -52,6 +52,10 @@ inline constexpr const char* kNothingRead = "|Er zijn geen barcodes gelezen. Res
 inline constexpr const char* kScannerErased = "|De scanner is gewist.";
 inline constexpr const char* kScannerNotErased = "|De scanner is NIET gewist. Resultaat: ";
 inline constexpr const char* kDoNotErase = "|Wis de scanner niet voordat het export bestand is gecontroleerd.";
+// After the settings file's path in that box, when scan.IN~ (the copy each
+// write goes through) is what refused the write and could not be removed:
+// "|Dit staat in de weg (verwijder het): C:\Kassa\scan.IN~".
+inline constexpr const char* kInTheWay = "|Dit staat in de weg (verwijder het): ";
 // What a run did that stopped before anything, because the settings file's
 // full path cannot be used (260 characters or more): "LastError kon niet in
 // het instellingen bestand worden gezet. Fout: 45 (Invalid Filename)|Bestand:

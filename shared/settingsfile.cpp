@@ -97,12 +97,21 @@ int SettingsFile::PutWhole(const std::string& section, const std::string& key, c
   if (code == 0) code = store_.Put(side, section, key, value);
   if (code == 0) code = store_.FlushToDisk(side);
   if (code == 0) code = store_.MoveOver(side, fileName_);
-  if (code != 0) store_.Remove(side);
-  // A disk without room for the copy: the file is rewritten in place, as
-  // the profile call itself does, rather than keep a value that is not this
-  // write's (an earlier run's LastError, say).
-  if (code == kDiskFull || code == kDiskQuotaExceeded) return store_.Put(fileName_, section, key, value);
+  sideFileInTheWay_.clear();
+  if (code != 0) {
+    // Refused, also on a disk without room for the copy: rewriting the file
+    // in place there could cut it short. A side file that cannot be removed
+    // (a folder of that name, a read-only file, one held open) refuses every
+    // write until a person removes it, so it is named.
+    store_.Remove(side);
+    if (store_.Exists(side)) sideFileInTheWay_ = side;
+  }
   return code;
+}
+
+std::string SettingsFile::SideFileInTheWay() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return sideFileInTheWay_;
 }
 
 int SettingsFile::Write(std::string_view section, std::string_view key, long long value) {

@@ -11,9 +11,10 @@
 // would have written into the file), the copy is put on the disk and then
 // moved over the file in one step. A kill or a power cut at any instant
 // leaves the file whole, as it was before the write or as it is after it;
-// at worst a side file is left, which the next write replaces. The
-// system's own file (the empty name) is written in place, and so is a file
-// on a disk without room for the copy (a step refused with 112 or 1295).
+// at worst a side file is left, which the next write replaces. When a step
+// is refused (a disk without room for the copy included) the write is
+// refused as a whole and the file keeps its bytes. The system's own file
+// (the empty name) is written in place.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,12 @@ class SettingsFile {
   [[nodiscard]] int Write(std::string_view section, std::string_view key, std::string_view value);
   [[nodiscard]] int Write(std::string_view section, std::string_view key, long long value);
 
+  // After a refused write: the side file (as named to the store, e.g.
+  // ".\scan.IN~") when it is what refused it and could not be removed (a
+  // folder of that name, a read-only file, one another program holds), so
+  // a person can be told what to remove; else empty.
+  std::string SideFileInTheWay();
+
   // Writes "Sectors" (always, also for an empty list, but not after a
   // corrupt count) and one "Sectors_i" per bookkeeping entry as
   // "field1,field2,field3", then forgets the list. Every entry is tried;
@@ -82,6 +89,7 @@ class SettingsFile {
   std::string fileName_;
   std::vector<Entry> bookkeeping_;
   bool corruptCount_ = false;  // Sectors above the bound: the section is left as found
+  std::string sideFileInTheWay_;  // see SideFileInTheWay
   std::mutex lock_;
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "crash_point.h"
+#include "full_disk.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -37,9 +38,11 @@ class CrashLoopTest : public ScanTest {
   // `allowedCalls` OS calls (negative: never stopped); `setup` changes the
   // driver first.
   Left RunUntil(int allowedCalls, bool silent, const std::string& parameters,
-                const std::function<void(FakeScannerDriver&)>& setup = nullptr) {
+                const std::function<void(FakeScannerDriver&)>& setup = nullptr, FullDisk* disk = nullptr) {
     StartFromEarlierRun(silent);
     if (setup) setup(driver);
+    files.fullDisk = disk;
+    store.fullDisk = disk;
     CrashPoint crash(allowedCalls);
     files.crash = &crash;
     store.crash = &crash;
@@ -136,6 +139,61 @@ TEST_F(CrashLoopTest, RunWithoutItsLibraryStoppedAtEachCallKeepsTheEarlierExport
         EXPECT_FALSE(left.erased);
       }
       EXPECT_EQ(seen, (std::set<std::string>{kEarlierLastError, "-100"}));
+    }
+  }
+}
+
+// A download that finds no scanner (-102) or cannot make its export file
+// (-101, a parameter 1 too long to be a name), stopped after each call:
+// LastError is the earlier run's count beside the earlier export, -100, or
+// the run's own code; never 0 ("no barcodes") and never a count beside an
+// export that is not the earlier run's.
+TEST_F(CrashLoopTest, DownloadThatCannotBeDoneStoppedAtEachCallNeverSaysNoBarcodes) {
+  struct Case {
+    const char* name;
+    std::string parameters;
+    std::function<void(FakeScannerDriver&)> setup;
+    const char* code;
+  } cases[] = {
+      {"no scanner", "", [](FakeScannerDriver& d) { d.port = 0; }, "-102"},
+      {"an export name too long", "\"OUT.TXT" + std::string(260, ' ') + "X\"", nullptr, "-101"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Left clean = RunUntil(-1, false, c.parameters, c.setup);
+    ASSERT_EQ(clean.lastError, c.code);
+    std::set<std::string> seen;
+    for (int k = 0; k <= clean.calls; ++k) {
+      SCOPED_TRACE("stopped after call " + std::to_string(k));
+      const Left left = RunUntil(k, false, c.parameters, c.setup);
+      seen.insert(left.lastError);
+      ExpectWholeSettingsFile(left, clean);
+      if (left.lastError == kEarlierLastError) {
+        EXPECT_EQ(left.exportBytes, EarlierExport());
+      }
+      EXPECT_FALSE(left.erased);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{kEarlierLastError, "-100", c.code}));
+  }
+}
+
+// A run on a disk that is full from its start (no room for scan.ini's
+// copy), stopped dead after each call: it changes nothing at any instant.
+// scan.ini keeps its bytes (never cut by a rewrite in place), the earlier
+// result and export stay, the scanner is not contacted.
+TEST_F(CrashLoopTest, RunOnAFullDiskStoppedAtEachCallChangesNothing) {
+  for (const char* parameters : {"", "/DELETE"}) {
+    SCOPED_TRACE(parameters);
+    FullDisk full(0);
+    const Left clean = RunUntil(-1, true, parameters, nullptr, &full);
+    for (int k = 0; k <= clean.calls; ++k) {
+      SCOPED_TRACE("stopped after call " + std::to_string(k));
+      FullDisk disk(0);
+      const Left left = RunUntil(k, true, parameters, nullptr, &disk);
+      EXPECT_EQ(left.settingsFile, left.settingsStates.front()) << "scan.ini changed";
+      EXPECT_EQ(left.exportBytes, EarlierExport());
+      EXPECT_FALSE(left.erased);
+      EXPECT_TRUE(driver.calls.empty()) << "the scanner was contacted";
     }
   }
 }

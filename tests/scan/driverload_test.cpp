@@ -133,8 +133,7 @@ TEST_F(DriverLoadTest, OnlyTheConfiguredModelsLibraryIsLoaded) {
 
 // A model code that is none of the known ones loads nothing and keeps its
 // own message and result, as before libraries were loaded at run time: -9
-// for the delete run; a download writes its read result, 0, as after any
-// failed init.
+// for the delete run; a download writes -102, as after any failed init.
 TEST_F(DriverLoadTest, UnknownModelLoadsNothing) {
   for (const char* parameters : {"", "/DELETE"}) {
     SCOPED_TRACE(parameters);
@@ -145,7 +144,7 @@ TEST_F(DriverLoadTest, UnknownModelLoadsNothing) {
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_EQ(window.MessageTexts(),
               std::vector<std::string>{"Er is geen juiste scannercode ingegeven. Bel Dresmo Software!"});
-    EXPECT_EQ(Setting("LastError"), std::string(parameters).empty() ? "0" : "-9");
+    EXPECT_EQ(Setting("LastError"), std::string(parameters).empty() ? "-102" : "-9");
   }
 }
 

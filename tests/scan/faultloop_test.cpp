@@ -13,6 +13,7 @@
 // and leave a positive LastError only beside the whole export it counts.
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,8 +120,9 @@ class FaultLoopTest : public ScanTest {
     // LastError is the number read only for the complete export.
     if (run.lastError == ReadCount()) {
       EXPECT_EQ(run.exportBytes, clean.exportBytes);
-    } else if (run.lastError == "0") {
-      EXPECT_FALSE(run.windowRan) << "0 only when the export file could not be made";
+    } else if (run.lastError == "-101") {
+      EXPECT_FALSE(run.windowRan) << "-101 only when the export file could not be made";
+      EXPECT_TRUE(driver.calls.empty()) << "the scanner was contacted";
     } else {
       EXPECT_EQ(run.lastError, "-100");
     }
@@ -220,9 +222,8 @@ TEST_F(FaultLoopTest, EachSettingsWriteRefusedOnceAndForGood) {
 // scan.ini to its side file, the put into the copy, its flush to the disk,
 // its move over scan.ini): the write is refused as a whole. scan.ini keeps
 // every setting, the side file is gone, and a refused LastError write is
-// shown in a box in every mode. A step refused for a full disk (no room for
-// the copy) makes the write go into scan.ini in place, as the profile call
-// does: it is not refused.
+// shown in a box in every mode. A disk without room for the copy (112) is
+// no exception: scan.ini is never rewritten in place.
 TEST_F(FaultLoopTest, EachStepOfASettingsWriteRefused) {
   for (const auto& [silent, refusal] : {std::pair{false, 5}, std::pair{true, 5}, std::pair{false, 112}}) {
     SCOPED_TRACE(std::string(silent ? "silent" : "message boxes") + ", refused with " + std::to_string(refusal));
@@ -248,7 +249,7 @@ TEST_F(FaultLoopTest, EachStepOfASettingsWriteRefused) {
       const Outcome run = RunOnce(silent, [n, refusal = refusal](FakeOsFile&, MemoryProfileStore& s, FakeScannerDriver&) {
         s.FailStep(static_cast<int>(n), refusal);
       });
-      const bool lastErrorWrite = put.find(" Scanner/LastError=") != std::string::npos && refusal != 112;
+      const bool lastErrorWrite = put.find(" Scanner/LastError=") != std::string::npos;
       EXPECT_EQ(run.BoxesStartingWith(kLastErrorNotWritten), lastErrorWrite ? 1 : 0);
       if (lastErrorWrite && put.find("LastError=-100") != std::string::npos) {
         // The mark refused: nothing done, the earlier result and export kept.
@@ -257,12 +258,61 @@ TEST_F(FaultLoopTest, EachStepOfASettingsWriteRefused) {
         EXPECT_FALSE(store.Exists(SideFileName(kIni))) << "a side file was left";
         continue;
       }
-      const bool resultRefused = put.find("LastError=" + ReadCount()) != std::string::npos && refusal != 112;
+      const bool resultRefused = put.find("LastError=" + ReadCount()) != std::string::npos;
       EXPECT_EQ(run.lastError, resultRefused ? "-100" : ReadCount());
       EXPECT_EQ(Setting("Silent"), silent ? "1" : "0");
       EXPECT_FALSE(store.Exists(SideFileName(kIni))) << "a side file was left";
       EXPECT_EQ(run.exportBytes, clean.exportBytes);
     }
+  }
+}
+
+// The disk under the working folder (export file, error file and scan.ini
+// alike) fills up at each call of a whole run in turn and stays full, on
+// fakes that fail as the OS does (a copy leaves its target empty, a rewrite
+// in place has already cut its file). scan.ini keeps every setting and
+// holds the earlier result, -100 or this run's count; no side file is left;
+// a LastError that is not this run's true result is shown in a box; a
+// positive one counts the whole export beside it.
+TEST_F(FaultLoopTest, DiskFillsUpAtEachCallOfTheRun) {
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "message boxes");
+    FullDisk never;
+    const Outcome clean = RunOnce(silent, [&never](FakeOsFile& f, MemoryProfileStore& s, FakeScannerDriver&) {
+      f.fullDisk = &never;
+      s.fullDisk = &never;
+    });
+    ASSERT_EQ(clean.lastError, ReadCount());
+    std::set<std::string> seen;
+    for (int k = 0; k <= never.Calls(); ++k) {
+      SCOPED_TRACE("the disk is full after call " + std::to_string(k));
+      FullDisk disk(k);
+      const Outcome run = RunOnce(silent, [&disk](FakeOsFile& f, MemoryProfileStore& s, FakeScannerDriver&) {
+        f.fullDisk = &disk;
+        s.fullDisk = &disk;
+      });
+      seen.insert(run.lastError);
+      EXPECT_EQ(Setting("Silent"), silent ? "1" : "0") << "scan.ini lost its settings: " << store.Dump(kIni);
+      EXPECT_FALSE(store.Exists(SideFileName(kIni))) << "a side file was left";
+      EXPECT_TRUE(run.windowClosed || !run.windowRan);
+      EXPECT_EQ(run.openHandles, 0);
+      if (run.lastError == kEarlierLastError) {
+        // The mark refused: nothing done, and a box says so.
+        EXPECT_EQ(run.BoxesStartingWith(kLastErrorNotWritten), 1);
+        EXPECT_EQ(run.exportBytes, EarlierExport());
+        EXPECT_FALSE(run.windowRan);
+      } else if (run.lastError == ReadCount()) {
+        EXPECT_EQ(run.exportBytes, clean.exportBytes);
+      } else {
+        ASSERT_EQ(run.lastError, "-100");
+        // The export whole beside -100: its count was refused, and a box says so.
+        if (run.exportBytes == clean.exportBytes) {
+          EXPECT_EQ(run.BoxesStartingWith(kLastErrorNotWritten), 1);
+        }
+        EXPECT_TRUE(IsSubsequence(Lines(run.exportBytes), Lines(clean.exportBytes)));
+      }
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{kEarlierLastError, "-100", ReadCount()}));
   }
 }
 
@@ -301,7 +351,7 @@ TEST_F(FaultLoopTest, EachDriverFailureGivesItsLastErrorAndReport) {
       {"read count above the records delivered", "", [](FakeScannerDriver& d) { d.readResult = 241; }, "-100",
        {"Barcode 240 van 241 kon niet worden gelezen. Fout: 0",
         "Barcode 241 van 241 kon niet worden gelezen. Fout: 0"}},
-      {"no scanner", "", [](FakeScannerDriver& d) { d.port = 0; }, "0",
+      {"no scanner", "", [](FakeScannerDriver& d) { d.port = 0; }, "-102",
        {"Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com1)?"}},
       {"erase fails", "/DELETE", [](FakeScannerDriver& d) { d.clearResult = -1; }, "-1",
        {"Scanner kon niet worden gewist. Fout: -1"}},

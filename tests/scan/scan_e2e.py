@@ -3,7 +3,9 @@ Csp32.dll next to it). Each scenario runs in its own folder with its own
 scan.ini, scanner.sim and driver trace, answers the message boxes captioned
 "1-knop scanner" with Enter, and checks the export file, scan.INI, the error
 file and the trace byte for byte.
-Usage: scan_e2e.py SCAN_EXE SCENARIO FILEHOLDER_EXE"""
+The text of a box is read with LAYOUT_PROBE_EXE (tests/e2e/layout_probe.cpp)
+where a scenario checks it.
+Usage: scan_e2e.py SCAN_EXE SCENARIO FILEHOLDER_EXE [LAYOUT_PROBE_EXE]"""
 
 import contextlib
 import ctypes
@@ -101,8 +103,21 @@ def expect(actual, expected, what):
 class Outcome:
     def __init__(self):
         self.boxes = 0
+        self.texts = []  # each box's texts as the probe reports them, when read
         self.window_seen = False
         self.exit_code = None
+
+
+def box_text(s):
+    """What the probe reports of the box captioned CAPTION: a line per
+    static text, the text in double quotes."""
+    assert PROBE, "no probe to read a box's text"
+    report = os.path.join(s.workdir, "box.txt")
+    with contextlib.suppress(FileNotFoundError):
+        os.remove(report)
+    s.wait_exit(s.start(PROBE, args=[CAPTION, "message", report]), timeout=60)
+    with open(report, "rb") as f:
+        return f.read().decode("latin-1")
 
 
 def answer_box(s, box, number):
@@ -129,11 +144,13 @@ def start_scan(s, exe, folder, args=(), desktop=None, env=None):
                    desktop=desktop)
 
 
-def answer_until_exit(s, procs, on_window=None, expect_status=0):
+def answer_until_exit(s, procs, on_window=None, expect_status=0, read_texts=False):
     """Answers every box of the scan processes procs with Enter until all
-    have ended; on_window() is called once when the progress window is first
-    seen. Each process must end with expect_status (None: any; scan always
-    ends with 0). Returns the Outcome, with the last process's exit code."""
+    have ended (with read_texts, each box's text is read first, into
+    Outcome.texts); on_window() is called once when the progress window is
+    first seen. Each process must end with expect_status (None: any; scan
+    always ends with 0). Returns the Outcome, with the last process's exit
+    code."""
     outcome = Outcome()
     answered = set()
     deadline = time.monotonic() + RUN_TIMEOUT
@@ -147,6 +164,9 @@ def answer_until_exit(s, procs, on_window=None, expect_status=0):
         if not boxes:
             time.sleep(0.05)
             continue
+        if read_texts:
+            time.sleep(SETTLE_SECONDS)  # the box has its text
+            outcome.texts.append(box_text(s))
         answer_box(s, boxes[0], outcome.boxes)
         answered.add(boxes[0])
         outcome.boxes += 1
@@ -157,11 +177,12 @@ def answer_until_exit(s, procs, on_window=None, expect_status=0):
     return outcome
 
 
-def run_scan(s, exe, folder, args=(), on_window=None, desktop=None, env=None):
-    """Runs scan.exe in folder and answers every box with Enter; on_window()
-    is called once when the progress window is first seen. Returns the
-    Outcome."""
-    return answer_until_exit(s, [start_scan(s, exe, folder, args, desktop, env)], on_window)
+def run_scan(s, exe, folder, args=(), on_window=None, desktop=None, env=None, read_texts=False):
+    """Runs scan.exe in folder and answers every box with Enter (with
+    read_texts, reading each box's text first); on_window() is called once
+    when the progress window is first seen. Returns the Outcome."""
+    return answer_until_exit(s, [start_scan(s, exe, folder, args, desktop, env)], on_window,
+                             read_texts=read_texts)
 
 
 # -- scenarios -----------------------------------------------------------------
@@ -210,9 +231,12 @@ def no_scanner(s, exe, folder):
     expect(out.boxes, 1, "message boxes")
     expect(trace(folder), ["cspInit(1) = -1"] + ["cspInit(%d) = -1" % i for i in range(15, -1, -1)],
            "driver calls")
-    expect(setting(folder, "LastError"), "0", "LastError")
+    expect(setting(folder, "LastError"), NO_SCANNER, "LastError (never 0, \"no barcodes\")")
     expect(setting(folder, "Port"), "2", "Port")
     expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT")
+    # A delete run without a scanner keeps writing the driver's code.
+    run_scan(s, exe, folder, args=["/DELETE"])
+    expect(setting(folder, "LastError"), "-1", "LastError of the delete run")
 
 
 def read_results(s, exe, root):
@@ -295,7 +319,7 @@ def missing_folder(s, exe, folder):
     expect(out.boxes, 1, "message boxes")
     expect(out.window_seen, False, "progress window seen")
     expect(trace(folder), [], "driver calls")
-    expect(setting(folder, "LastError"), "0", "LastError")
+    expect(setting(folder, "LastError"), EXPORT_NOT_MADE, "LastError")
     expect(os.path.exists(os.path.join(folder, "nofolder")), False, "folder made")
 
 
@@ -340,7 +364,7 @@ def name_outside_code_page(s, exe, folder):
     expect(read(folder, "Scan_error.txt"), b"Export bestand kon niet worden aangemaakt. Fout: 45\r\n",
            "Scan_error.txt")
     expect(trace(folder), [], "driver calls")
-    expect(setting(folder, "LastError"), "0", "LastError")
+    expect(setting(folder, "LastError"), EXPORT_NOT_MADE, "LastError")
 
 
 def corrupt_sectors(s, exe, folder):
@@ -361,6 +385,8 @@ def corrupt_sectors(s, exe, folder):
 
 EARLIER_LAST_ERROR = "22"  # what an earlier good run left in scan.ini
 NOT_FINISHED = "-100"
+EXPORT_NOT_MADE = "-101"
+NO_SCANNER = "-102"
 
 
 def kill(s, p):
@@ -547,7 +573,8 @@ def long_folder(s, exe, root):
             before = files_of(folder)
             out = run_scan(s, exe, folder, args=args)
             if length == 250:  # scan.INI's path is 259 characters: the run goes on
-                expect(setting(folder, "LastError"), "0", "LastError (%s: the export's path is too long)" % name)
+                expect(setting(folder, "LastError"), EXPORT_NOT_MADE,
+                       "LastError (%s: the export's path is too long)" % name)
                 continue
             expect(out.boxes, 1, "message boxes (%s)" % name)
             expect(files_of(folder), before, "the folder's files (%s)" % name)
@@ -768,19 +795,59 @@ def fill(path, room=0):
         os.truncate(filler, os.path.getsize(filler) - room)
 
 
+def settings_of_size(size, silent="1"):
+    """A consuming application's scan.ini of `size` bytes: the settings
+    (LastError 22 of an earlier run), a section of its own, and the
+    bookkeeping section."""
+    head = ("[Scanner]\r\nDevice=CS1504\r\nPort=1\r\nSilent=%s\r\nLastError=%s\r\n[Kassa]\r\n"
+            % (silent, EARLIER_LAST_ERROR))
+    tail = "[__Dont_Touch_Me__]\r\nSectors=0\r\n"
+    rest = size - len(head) - len(tail) - len("Naam=\r\n")
+    return (head + "Naam=" + "k" * rest + "\r\n" + tail).encode("latin-1")
+
+
+def no_driver_call(trace_file):
+    """True when the simulated driver traced no call into trace_file."""
+    return not os.path.exists(trace_file) or os.path.getsize(trace_file) == 0
+
+
 def full_disk_folder(s, exe, root):
-    """The working folder on a full disk: neither the export file nor the
-    error file takes a line. LastError must not say the barcodes were saved,
-    and the reports the error file refused come in boxes."""
+    """scan.ini of 4090 bytes in a working folder on a disk filled to its
+    last byte: there is no room for the copy every write of scan.ini goes
+    through, so the mark at the start is refused (scan.ini is never
+    rewritten in place, which cut it short): one box, in silent mode too,
+    with the OS's code 112, saying the start does nothing; scan.ini keeps
+    every byte, no export file is made, no side file is left, no driver
+    call. Then with room for one page: the download takes it, the count at
+    the end is refused the same way (a box, the export complete), and
+    scan.ini is whole with -100."""
+    trace_file = os.path.join(root, "trace.txt")
+    env = {"SCANNER_SIM_TRACE": wintest.windows_path(trace_file)}
     with tiny_file_system(os.path.join(root, "full")) as folder:
-        write_ini(folder, Silent="1")
+        ini = settings_of_size(4090)
+        write(folder, "scan.ini", ini)
         write_sim(folder, SAMPLE_SESSION)
         fill(folder)
-        out = run_scan(s, exe, folder, env={"SCANNER_SIM_TRACE": ""})
-        expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT")
-        expect(read(folder, "Scan_error.txt"), b"", "Scan_error.txt")
-        expect(out.boxes, 3, "message boxes (two reports and the export not saved)")
-        expect(setting(folder, "LastError"), "-100", "LastError")
+        out = run_scan(s, exe, folder, env=env, read_texts=True)
+        expect(read(folder, "scan.ini"), ini, "scan.ini")
+        expect(sorted(os.listdir(folder)), ["filler", "scan.ini", "scanner.sim"], "files in the working folder")
+        expect(out.boxes, 1, "message boxes")
+        assert "Fout: 112" in out.texts[0] and "Deze start doet niets" in out.texts[0], out.texts[0]
+        assert no_driver_call(trace_file), "the scanner was contacted"
+    with tiny_file_system(os.path.join(root, "room")) as folder:
+        ini = settings_of_size(4090, silent="0")
+        write(folder, "scan.ini", ini)
+        write_sim(folder, SAMPLE_SESSION)
+        fill(folder, room=4096)
+        out = run_scan(s, exe, folder, env=env, read_texts=True)
+        expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT")
+        expect(read(folder, "scan.ini"),
+               ini.replace(b"LastError=22\r\n", b"LastError=-100\r\n"), "scan.ini (whole, -100)")
+        expect(sorted(os.listdir(folder)), ["DOWNLOAD.TXT", "filler", "scan.ini", "scanner.sim"],
+               "files in the working folder")
+        expect(out.boxes, 3, "message boxes (two reports and the refused count)")
+        assert "Fout: 112" in out.texts[2] and "Gelezen barcodes: 17. Het export bestand is compleet" in out.texts[2], \
+            out.texts[2]
 
 
 def full_disk_export(s, exe, root):
@@ -824,6 +891,72 @@ def full_disk_many_lines(s, exe, root):
         expect(setting(folder, "LastError"), NOT_FINISHED, "LastError")
 
 
+# -- an export file that cannot be made, a side file in the way -----------------
+
+def export_not_made(s, exe, root):
+    """An export file that cannot be made ends the run with LastError -101,
+    never 0 ("no barcodes"): a folder that is not there, the devices CON and
+    LPT1, a working folder of 247 to 250 characters (DOWNLOAD.TXT's full
+    path reaches 260). One box, no driver call. A folder of 246 characters
+    takes DOWNLOAD.TXT."""
+    cases = [("nofolder", None, ["nofolder\\OUT.TXT"]), ("con", None, ["CON"]), ("lpt1", None, ["LPT1"])]
+    cases += [("len%d" % n, n, []) for n in (246, 247, 248, 249, 250)]
+    for name, length, args in cases:
+        if length:
+            folder = wintest.folder_of_length(os.path.join(root, name), length)
+        else:
+            folder = os.path.join(root, name)
+            os.makedirs(folder)
+        write_ini(folder, LastError=EARLIER_LAST_ERROR)
+        write_sim(folder, ["ABC"])
+        out = run_scan(s, exe, folder, args=args)
+        if length == 246:
+            expect(setting(folder, "LastError"), "1", "LastError (%s)" % name)
+            expect(read(folder, "DOWNLOAD.TXT"), b"ABC\r\n", "DOWNLOAD.TXT (%s)" % name)
+            continue
+        expect(setting(folder, "LastError"), EXPORT_NOT_MADE, "LastError (%s)" % name)
+        expect(out.boxes, 1, "message boxes (%s)" % name)
+        expect(out.window_seen, False, "progress window seen (%s)" % name)
+        expect(trace(folder), [], "driver calls (%s)" % name)
+
+
+def overlong_export_parameter(s, exe, folder):
+    """Parameter 1 longer than an export file's name can be ("OUT.TXT", 260
+    blanks and "X", quoted as one): refused whole with code 45 and LastError
+    -101; nothing is written under the name cut short (OUT.TXT) or any
+    other, and no driver call is made."""
+    write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
+    write_sim(folder, ["ABC"])
+    out = run_scan(s, exe, folder, args=["OUT.TXT" + " " * 260 + "X"])
+    expect(out.boxes, 0, "message boxes")
+    expect(sorted(os.listdir(folder)), ["Scan_error.txt", "scan.ini", "scanner.sim"], "files")
+    expect(read(folder, "Scan_error.txt"), b"Export bestand kon niet worden aangemaakt. Fout: 45\r\n",
+           "Scan_error.txt")
+    expect(setting(folder, "LastError"), EXPORT_NOT_MADE, "LastError")
+
+
+def side_file_in_the_way(s, exe, folder):
+    """A folder named scan.IN~ (the copy every write of scan.ini goes
+    through) refuses the mark at the start: one box, in silent mode too,
+    that names that folder so a person can remove it; nothing else changes.
+    Once it is removed, the next run downloads."""
+    write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
+    write_sim(folder, ["ABC"])
+    side = os.path.join(folder, "scan.IN~")
+    os.makedirs(side)
+    ini = read(folder, "scan.ini")
+    out = run_scan(s, exe, folder, read_texts=True)
+    expect(out.boxes, 1, "message boxes")
+    assert "Dit staat in de weg (verwijder het): " + wintest.windows_path(side) in out.texts[0], out.texts[0]
+    assert out.texts[0].rstrip().endswith(" 0 cut"), "a text of the box is cut: %s" % out.texts[0]
+    expect(read(folder, "scan.ini"), ini, "scan.ini")
+    expect(read(folder, "DOWNLOAD.TXT"), None, "DOWNLOAD.TXT")
+    expect(trace(folder), [], "driver calls")
+    os.rmdir(side)
+    run_scan(s, exe, folder)
+    expect(setting(folder, "LastError"), "1", "LastError once the folder is gone")
+
+
 SCENARIOS = {
     "sample_session": sample_session,
     "no_settings_file": no_settings_file,
@@ -851,9 +984,13 @@ SCENARIOS = {
     "killed_at_settings_rewrite": killed_at_settings_rewrite,
     "failed_clear": failed_clear,
     "undelivered_record": undelivered_record,
+    "export_not_made": export_not_made,
+    "overlong_export_parameter": overlong_export_parameter,
+    "side_file_in_the_way": side_file_in_the_way,
 }
 
 HOLDER = None  # another program that holds a file open (fileholder.exe)
+PROBE = None  # the program that reads a box's texts (layout_probe.exe)
 
 
 def run_scenario(scenarios, folder, exe, scenario):
@@ -873,4 +1010,5 @@ def main(exe, scenario):
 
 if __name__ == "__main__":
     HOLDER = sys.argv[3]
+    PROBE = sys.argv[4] if len(sys.argv) > 4 else None
     main(wintest.program(sys.argv[1]), sys.argv[2])

@@ -125,6 +125,8 @@ TEST_F(MainTest, RunOutcomesByReadResult) {
   }
 }
 
+// A download whose link does not open ends with -102, never 0 ("no
+// barcodes"): the scanner may hold scans. The emptied export stays empty.
 TEST_F(MainTest, NoScannerOnAnyPortEndsAfterTheInitMessage) {
   driver.port = 0;
   files.SetFile("DOWNLOAD.TXT", "old content");
@@ -135,10 +137,20 @@ TEST_F(MainTest, NoScannerOnAnyPortEndsAfterTheInitMessage) {
             std::vector<std::string>{
                 "Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com1)?"});
   EXPECT_EQ(window.prompts.back(), "Gereed");
-  EXPECT_EQ(Setting("LastError"), "0");
+  EXPECT_EQ(Setting("LastError"), "-102");
   EXPECT_EQ(Setting("Port"), "<absent>");
   EXPECT_TRUE(files.Exists("DOWNLOAD.TXT"));
   EXPECT_EQ(ExportFile(), "");
+
+  // A model code that is none of the known ones opens no link either.
+  ResetFakes();
+  SetSetting("Device", "CS1234");
+  driver.AddBarcode("ART1");
+  RunProgram();
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(window.MessageTexts(),
+            std::vector<std::string>{"Er is geen juiste scannercode ingegeven. Bel Dresmo Software!"});
+  EXPECT_EQ(Setting("LastError"), "-102");
 }
 
 TEST_F(MainTest, ProbedPortIsUsedFirstByTheNextRun) {
@@ -394,13 +406,48 @@ TEST_F(MainTest, MissingSettingsFileShowsOneBoxAndLeavesOnlyTheBookkeeping) {
   EXPECT_EQ(store.puts, std::vector<std::string>{"__Dont_Touch_Me__/Sectors=0"});
 }
 
-TEST_F(MainTest, ExportFileNotCreatedEndsWithoutWindowOrScanner) {
-  files.FailCreate(3);
-  RunProgram("missing\\OUT.TXT");
-  EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden aangemaakt. Fout: 3"});
-  EXPECT_FALSE(window.ran);
-  EXPECT_TRUE(driver.calls.empty());
-  EXPECT_EQ(Setting("LastError"), "0");
+// An export file that cannot be made ends the run with -101, never 0 ("no
+// barcodes"), without window or scanner contact: a folder that is not
+// there, a full path of 260 characters or more (a working folder of 247
+// with the default name), a parameter 1 too long to be a name (refused
+// whole, never cut to a shorter name that would then be written).
+TEST_F(MainTest, ExportFileNotMadeEndsWithItsOwnCodeWithoutWindowOrScanner) {
+  const std::string folder246 = "C:\\" + std::string(243, 'k');
+  const std::string folder247 = folder246 + "k";
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string parameters;
+    bool createFails;
+    const char* code;
+  } cases[] = {
+      {"a missing folder", "C:\\Kassa", "missing\\OUT.TXT", true, "3"},
+      {"a folder of 247 characters", folder247, "", false, "45"},
+      {"a parameter that does not fit", "C:\\Kassa", "\"OUT.TXT" + Spaces(260) + "X\"", false, "45"},
+      {"a name of 260 characters", "C:\\Kassa", std::string(260, 'N'), false, "45"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFakes();
+    SetSetting("LastError", "22");
+    files.SetCurrentFolder(c.folder + "\\");
+    driver.AddBarcode("ART1");
+    if (c.createFails) files.FailCreate(3);
+    RunProgram(c.parameters);
+    EXPECT_EQ(window.MessageTexts(),
+              std::vector<std::string>{std::string("Export bestand kon niet worden aangemaakt. Fout: ") + c.code});
+    EXPECT_FALSE(window.ran);
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_EQ(Setting("LastError"), "-101");
+    EXPECT_FALSE(files.Exists(c.folder + "\\OUT.TXT")) << "written under another name";
+  }
+  // A working folder of 246 characters still takes DOWNLOAD.TXT.
+  ResetFakes();
+  files.SetCurrentFolder(folder246 + "\\");
+  driver.AddBarcode("ART1");
+  RunProgram();
+  EXPECT_EQ(files.Contents(folder246 + "\\DOWNLOAD.TXT"), "ART1\r\n");
+  EXPECT_EQ(Setting("LastError"), "1");
 }
 
 // A corrupt bookkeeping count neither hangs nor crashes the run, and the
@@ -476,6 +523,13 @@ TEST_F(MainTest, RefusedLastErrorWriteIsShownInABoxInEveryMode) {
       {"both", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "", {nothingDone}, "22", false},
       {"a delete run", [](MemoryProfileStore& s) { s.FailEveryPutFrom(1, 32); }, "/DELETE", {nothingDone}, "22",
        false},
+      // A folder named like the side file every write goes through refuses
+      // every write until it is removed: the box names it.
+      {"a folder scan.IN~ in the way", [](MemoryProfileStore& s) { s.MakeFolder(".\\scan.IN~"); }, "",
+       {"LastError kon niet in het instellingen bestand worden gezet. Fout: 5 (Access Denied)|Bestand: "
+        "C:\\Kassa\\scan.INI|Dit staat in de weg (verwijder het): C:\\Kassa\\scan.IN~|Deze start doet niets: de "
+        "scanner is niet uitgelezen en niet gewist." + doNotErase},
+       "22", false},
   };
   for (const char* silent : {"0", "1"}) {
     for (const Case& c : cases) {
@@ -719,7 +773,7 @@ TEST_F(MainTest, SettingsFilePathTooLongChangesNothingAndSaysSo) {
         driver.AddBarcode("ART1");
         RunProgram(parameters);
         if (length == 250) {  // the run goes on (its export file's path is too long, but not scan.ini's)
-          EXPECT_NE(Setting("LastError"), "22");
+          EXPECT_EQ(Setting("LastError"), parameters[0] ? "0" : "-101");
           continue;
         }
         EXPECT_EQ(window.MessageTexts(),

@@ -265,6 +265,30 @@ TEST_F(SettingsFileTest, ReadOnlyFileRefusesTheWrite) {
   std::filesystem::permissions(File(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
+// A folder named like the side file refuses every write, the file keeps
+// its bytes, and the refusal names the side file so a person can remove it.
+// A refusal it had no part in names nothing.
+TEST_F(SettingsFileTest, FolderInThePlaceOfTheSideFileRefusesTheWriteAndIsNamed) {
+  const std::string content = "[Scanner]\r\nLastError=22\r\n";
+  WriteBytes(File(), content);
+  std::filesystem::create_directory(SideFileName(File()));
+  SettingsFile settings;
+  settings.Open(File());
+  EXPECT_NE(settings.Write("Scanner", "LastError", -100LL), 0);
+  EXPECT_EQ(ReadBytes(File()), content);
+  EXPECT_EQ(settings.SideFileInTheWay(), SideFileName(File()));
+  std::filesystem::remove(SideFileName(File()));
+  EXPECT_EQ(settings.Write("Scanner", "LastError", -100LL), 0);
+  EXPECT_EQ(settings.SideFileInTheWay(), "");
+  EXPECT_EQ(settings.Close(), 0);
+
+  const std::string elsewhere = folder_.File("no such folder/scan.ini");
+  settings.Open(elsewhere);
+  EXPECT_NE(settings.Write("Scanner", "LastError", 6LL), 0);
+  EXPECT_EQ(settings.SideFileInTheWay(), "");
+  static_cast<void>(settings.Close());
+}
+
 TEST_F(SettingsFileTest, SeveralThreadsDoNotLoseWrites) {
   SettingsFile settings;
   settings.Open(File());

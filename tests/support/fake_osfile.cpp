@@ -53,6 +53,7 @@ int FakeOsFile::NextCall(bool isWrite) {
   ++calls_;
   int code = 0;
   if (calls_ == failCallAt_) code = failCallCode_;
+  if (fullDisk != nullptr && fullDisk->Full() && isWrite) code = 112;
   if (isWrite && failWritesFrom_ != 0 && calls_ >= failWritesFrom_) {
     if (diskFilled_) {
       code = failWritesCode_;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "crash_point.h"
+#include "full_disk.h"
 #include "osfile.h"
 
 class FakeOsFile : public OsFile {
@@ -105,6 +106,10 @@ class FakeOsFile : public OsFile {
   // When set, every OS call (FullPath not counted) first asks it whether the
   // run is still alive; a dead run's calls do nothing and fail with 5.
   CrashPoint* crash = nullptr;
+
+  // When set, every OS call (FullPath not counted) is counted on this disk
+  // too; once it is full, every WriteAt fails with 112 and writes nothing.
+  FullDisk* fullDisk = nullptr;
 
   // When set, called at the start of every OS call (FullPath not counted),
   // so a test can look at other state at that moment.

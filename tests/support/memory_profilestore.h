@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "crash_point.h"
+#include "full_disk.h"
 #include "profilestore.h"
 
 class MemoryProfileStore : public ProfileStore {
@@ -26,7 +28,13 @@ class MemoryProfileStore : public ProfileStore {
   // Makes an empty file of that name (a settings file without keys).
   void MakeFile(const std::string& file) { files_[Lower(file)]; }
 
-  bool Exists(const std::string& file) const { return files_.count(Lower(file)) != 0; }
+  // Makes a folder of that name: it exists, a copy or put onto it is
+  // refused with 5 and it cannot be removed (it is not empty).
+  void MakeFolder(const std::string& name) { folders_.insert(Lower(name)); }
+
+  bool Exists(const std::string& file) const {
+    return files_.count(Lower(file)) != 0 || folders_.count(Lower(file)) != 0;
+  }
   bool Exists(const std::string& file) override {
     if (crash != nullptr && !crash->Live()) return false;
     return static_cast<const MemoryProfileStore*>(this)->Exists(file);
@@ -95,6 +103,13 @@ class MemoryProfileStore : public ProfileStore {
   // alive; a dead run's calls change nothing and fail.
   CrashPoint* crash = nullptr;
 
+  // When set, each file step that can be refused (a copy, put, flush or
+  // move) is counted on this disk too; once it is full, a copy makes its
+  // target empty and is refused with 112, and a put cuts its file to
+  // nothing and is refused with 112 (as a profile call that rewrites its
+  // file in place leaves it on a full disk).
+  FullDisk* fullDisk = nullptr;
+
   std::string Get(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& defaultValue) override {
     if (crash != nullptr && !crash->Live()) return defaultValue;
@@ -107,11 +122,13 @@ class MemoryProfileStore : public ProfileStore {
     const int call = ++putCalls_;
     puts.push_back(section + "/" + key + "=" + value);
     if (const int refused = Step("put " + file + " " + section + "/" + key + "=" + value)) return refused;
+    if (folders_.count(Lower(file)) != 0) return 5;
     if (call == failPutAt_ || (failPutsFrom_ != 0 && call >= failPutsFrom_)) return failPutCode_;
     // The profile call cuts the file to nothing and writes it anew.
     File whole = files_[Lower(file)];
     files_[Lower(file)].clear();
     if (!Alive()) return 5;
+    if (diskFullNow_) return 112;
     whole[Lower(section)][Lower(key)] = value;
     files_[Lower(file)] = whole;
     Record(file);
@@ -121,11 +138,13 @@ class MemoryProfileStore : public ProfileStore {
   int Duplicate(const std::string& from, const std::string& to) override {
     if (!Alive()) return 5;
     if (const int refused = Step("copy " + from + " -> " + to)) return refused;
+    if (folders_.count(Lower(to)) != 0) return 5;
     auto source = files_.find(Lower(from));
     if (source == files_.end()) return 2;
     const File copy = source->second;
     files_[Lower(to)].clear();  // made empty first, then filled
     if (!Alive()) return 5;
+    if (diskFullNow_) return 112;
     files_[Lower(to)] = copy;
     return 0;
   }
@@ -170,6 +189,7 @@ class MemoryProfileStore : public ProfileStore {
   // with (0: none).
   int Step(const std::string& text) {
     steps.push_back(text);
+    diskFullNow_ = fullDisk != nullptr && fullDisk->Full();
     return ++stepCalls_ == failStepAt_ ? failStepCode_ : 0;
   }
 
@@ -186,6 +206,7 @@ class MemoryProfileStore : public ProfileStore {
   }
 
   std::map<std::string, File> files_;
+  std::set<std::string> folders_;
   std::map<std::string, std::vector<std::string>> history_;
   int putCalls_ = 0;
   int failPutAt_ = 0;     // the Put call refused once (0: none)
@@ -194,4 +215,5 @@ class MemoryProfileStore : public ProfileStore {
   int stepCalls_ = 0;
   int failStepAt_ = 0;  // the file step refused once (0: none)
   int failStepCode_ = 0;
+  bool diskFullNow_ = false;  // the disk is full at the current step
 };
