@@ -153,14 +153,9 @@ fi
 # the architecture whose package runs here, the scan, wedgelog and example
 # script scenarios take the signed programs and scripts unpacked from the
 # package (COLLECT_PROGRAM_DIR), the rest the build's own test programs.
-# Each suite keeps one wineserver alive from start to end (wineserver -p), so
-# a program start does not pay for starting and stopping the server (a few
-# seconds each under the i386 emulator); each scenario still has its own
-# folder and X display and ends only its own programs.
 shipped_scenarios='^e2e_(scan|wedgelog|voorbeeld)_'
 wine_suite() {
   local preset=$1 status=0
-  wineserver -p >/dev/null 2>&1 </dev/null
   if [ "$preset" = "$arch" ]; then
     wine_ctest "$preset" -E "$shipped_scenarios" || status=1
     echo "== $preset: the scan, wedgelog and example-script scenarios against the signed programs of the $preset package"
@@ -168,7 +163,6 @@ wine_suite() {
   else
     wine_ctest "$preset" || status=1
   fi
-  wineserver -k >/dev/null 2>&1 || true
   return $status
 }
 
