@@ -53,7 +53,8 @@ struct ScannerModel {
   const char* initErrorText;
 };
 
-// In the order the model code is compared: "CS2000" first.
+// The rows may stand in any order: a model is found by its exact code, and
+// the conversion fuzzer reaches every row by its number, whatever the order.
 inline constexpr ScannerModel kScannerModels[] = {
     {"CS2000", DriverLibrary::Csp32, 1, 0, 80,
      "Initialisatie fout van de CS2000-scanner.|Is de scanner juist aangesloten (op Com"},
