@@ -12,38 +12,7 @@ namespace {
 // The quantity of a pending article never has more than five digits.
 constexpr std::uint8_t kMaxDigits = 5;
 
-// Where the conversion's lines and reports go, and what became of them.
-// Of the lines the file refuses, the first is reported with its text;
-// later ones (a disk that stays full refuses every line after it) are only
-// counted, and reported once at the end, so the clerk does not have to
-// close a box per line.
-struct ExportLines {
-  TextFile& file;
-  ErrorReporter& report;
-  bool complete = true;       // every line reached the file, every record was delivered
-  std::int32_t refused = 0;   // lines the file refused
-  int lastRefusal = 0;        // the code of the last refusal
-};
-
-void AppendLine(ExportLines& out, const FixedText<kRegelWidth>& regel) {
-  const int c = out.file.Add(regel.View());
-  if (c == 0) return;
-  out.complete = false;
-  if (out.refused++ == 0) out.report.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + regel.ClippedString());
-  out.lastRefusal = c;
-}
-
-// Writes the pending article's line (a blank article has none) and forgets
-// its quantity.
-void ClosePendingArticle(ExportLines& out, PendingArticle& pending) {
-  if (!pending.artikel15.IsBlank()) AppendLine(out, ComposeArticleLine(pending));
-  if (pending.cijfers > 0) {
-    pending.aantal.Blank();
-    pending.cijfers = 0;
-  }
-}
-
-void HandleArticleRecord(ExportLines& out, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
+void HandleArticleRecord(ArticleLines& out, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
   ClosePendingArticle(out, pending);
   pending.artikel = barcode;
   // A CR or LF in a barcode (Code 128, full-ASCII Code 39, or frame bytes
@@ -67,9 +36,9 @@ void AppendDigit(PendingArticle& pending, char d) {
   pending.aantal = std::string_view(digits, n);
 }
 
-void HandleQuantityRecord(ErrorReporter& report, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
+void HandleQuantityRecord(ErrorReporter* report, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
   if (pending.artikelen == 0) {
-    report.ReportError(msg::kFirstIsQuantity);
+    if (report) report->ReportError(msg::kFirstIsQuantity);
     return;
   }
   const char d = barcode.At(2);
@@ -85,11 +54,14 @@ void HandleQuantityRecord(ErrorReporter& report, PendingArticle& pending, const 
   } else if (pending.cijfers <= kMaxDigits) {
     AppendDigit(pending, d);
   } else if (pending.cijfers == kMaxDigits + 1) {
-    report.ReportError(std::string(msg::kQuantityCapped) + std::string(pending.artikel15.View()) +
+    if (report)
+      report->ReportError(std::string(msg::kQuantityCapped) + std::string(pending.artikel15.View()) +
                     msg::kQuantityCappedAantal + std::string(pending.aantal.View()));
     pending.aantal = "99999";
   }
 }
+
+}  // namespace
 
 // A quantity barcode is "AA" and a digit. "AA" with a letter or any other
 // byte third is an article code that happens to start with AA (AAX1234567),
@@ -101,16 +73,33 @@ bool IsQuantityRecord(const FixedText<kBufferSize>& barcode) {
   return (d >= '0' && d <= '9') || barcode.Length() == 2;
 }
 
-// A record the driver did not deliver cannot be written: the clerk must
-// hear of it, and the export does not hold the whole download, so the
-// scanner must not be erased.
-void ReportUndelivered(ExportLines& out, std::int32_t index, std::int32_t count, std::int32_t n) {
-  out.complete = false;
-  out.report.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
-                  NumberText(count) + msg::kBarcodeNotReadEnd + NumberText(n));
+void ConvertRecord(const FixedText<kBufferSize>& barcode, PendingArticle& pending, ArticleLines& lines,
+                   ErrorReporter* report) {
+  if (IsQuantityRecord(barcode)) {
+    HandleQuantityRecord(report, pending, barcode);
+  } else {
+    HandleArticleRecord(lines, pending, barcode);
+  }
 }
 
-}  // namespace
+void ClosePendingArticle(ArticleLines& lines, PendingArticle& pending) {
+  if (!pending.artikel15.IsBlank()) lines.Append(ComposeArticleLine(pending));
+  if (pending.cijfers > 0) {
+    pending.aantal.Blank();
+    pending.cijfers = 0;
+  }
+}
+
+void ExportLines::Append(const FixedText<kRegelWidth>& regel) {
+  const int c = file_.Add(regel.View());
+  if (c == 0) {
+    ++taken_;
+    return;
+  }
+  complete_ = false;
+  if (refused_++ == 0) report_.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + regel.ClippedString());
+  lastRefusal_ = c;
+}
 
 FixedText<kRegelWidth> ComposeArticleLine(const PendingArticle& pending) {
   constexpr std::size_t kQuantityWidth = 10;  // the quantity stands right-aligned in 10 characters
@@ -131,46 +120,61 @@ FixedText<kRegelWidth> ComposeArticleLine(const PendingArticle& pending) {
   return regel;
 }
 
-ConversionResult ConvertBarcodes(ScannerLink& link, std::int32_t count, TextFile& exportFile, ErrorReporter& report) {
+ConversionResult WriteExportFile(TextFile& exportFile, ErrorReporter& report,
+                                 const std::function<void(ExportLines&)>& write) {
   ConversionResult result;
-  if (count <= 0) return result;
-
   if (const int c = exportFile.Open(kReadWriteDenyWrite); c != 0) {
     report.ReportError(msg::kExportNotOpened + NumberText(c));
     result.code = -9;
     result.complete = false;
     return result;
   }
-
-  ExportLines out{exportFile, report};
-  PendingArticle pending;
-  for (std::int32_t index = 0; index < count; ++index) {
-    const BarcodeRecord record = FetchBarcode(link, index);
-    if (record.count <= 0) {  // not delivered: skipped, the pending article stays
-      ReportUndelivered(out, index, count, record.count);
-      continue;
-    }
-    if (IsQuantityRecord(record.text)) {
-      HandleQuantityRecord(report, pending, record.text);
-    } else {
-      HandleArticleRecord(out, pending, record.text);
-    }
-  }
-  ClosePendingArticle(out, pending);
-  result.articles = pending.artikelen;
+  ExportLines out(exportFile, report);
+  write(out);
 
   // The close writes out the last lines; when that fails they are not in
   // the file, and the user must hear of it: in the one report of the
   // refused lines counted, when there are any.
   const int closeCode = exportFile.Close();
-  if (closeCode != 0) out.complete = false;
+  if (closeCode != 0) out.complete_ = false;
   const std::string notSaved = closeCode != 0 ? msg::kExportNotSaved + NumberText(closeCode) : std::string();
-  if (out.refused > 1) {
-    report.ReportError(msg::kMoreLinesNotAdded + NumberText(out.refused - 1) + msg::kMoreLinesNotAddedEnd +
-                       NumberText(out.lastRefusal) + (notSaved.empty() ? "" : "|" + notSaved));
+  if (out.refused_ > 1) {
+    report.ReportError(msg::kMoreLinesNotAdded + NumberText(out.refused_ - 1) + msg::kMoreLinesNotAddedEnd +
+                       NumberText(out.lastRefusal_) + (notSaved.empty() ? "" : "|" + notSaved));
   } else if (!notSaved.empty()) {
     report.ReportError(notSaved);
   }
-  result.complete = out.complete;
+  result.complete = out.complete_;
+  // Lines still in the write buffer when the close failed did not reach the file.
+  result.lines = closeCode != 0 ? 0 : out.taken_;
   return result;
+}
+
+ConversionResult ConvertBarcodes(ScannerLink& link, std::int32_t count, TextFile& exportFile, ErrorReporter& report) {
+  if (count <= 0) return ConversionResult();
+  std::int32_t articles = 0;
+  ConversionResult result = WriteExportFile(exportFile, report, [&](ExportLines& out) {
+    PendingArticle pending;
+    for (std::int32_t index = 0; index < count; ++index) {
+      const BarcodeRecord record = FetchBarcode(link, index);
+      if (record.count <= 0) {  // not delivered: skipped, the pending article stays
+        ReportUndelivered(report, index, count, record.count);
+        out.MarkIncomplete();
+        continue;
+      }
+      ConvertRecord(record.text, pending, out, &report);
+    }
+    ClosePendingArticle(out, pending);
+    articles = pending.artikelen;
+  });
+  result.articles = articles;
+  return result;
+}
+
+// A record the driver did not deliver cannot be written: the clerk must
+// hear of it, and the export does not hold the whole download, so the
+// scanner must not be erased.
+void ReportUndelivered(ErrorReporter& report, std::int32_t index, std::int32_t count, std::int32_t n) {
+  report.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
+                     NumberText(count) + msg::kBarcodeNotReadEnd + NumberText(n));
 }
