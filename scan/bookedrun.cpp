@@ -69,7 +69,8 @@ BookedRunResult GuardedErase(ScannerLink& link, const std::vector<BookedBlock>& 
     report.ReportError(NotBookedMessage(check, records.texts.size()));
     result.lastError = kLastErrorNotBooked;
   } else if (check.booked < records.texts.size()) {
-    report.ReportError(NewBehindBookedMessage(check, records.texts.size()));
+    // Not a fault: scans taken since the download. The caller downloads
+    // them in its next round; no box holds it up until someone clicks it.
     result.lastError = kLastErrorNewBehindBooked;
   } else if (const std::int32_t cleared = ClearScanner(link); cleared != 0) {
     report.ReportError(msg::kClearFailed + NumberText(cleared));

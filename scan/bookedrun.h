@@ -46,6 +46,7 @@ BookedRunResult DownloadBehindBooked(ScannerLink& link, std::int32_t count, cons
 // erased; the clear's failure (its code when negative, else -100); the
 // read's error (no reset, as after a download's failed read); -100 for a
 // record not delivered; -103 when it does not begin with the booked scans;
-// -104 when new scans follow them. Every case but 0 and a failed read's is
-// reported here.
+// -104 when new scans follow them (not reported: the caller's next round
+// downloads them). The other cases but 0 and a failed read are reported
+// here.
 BookedRunResult GuardedErase(ScannerLink& link, const std::vector<BookedBlock>& blocks, ErrorReporter& report);

@@ -139,11 +139,6 @@ std::string NotBookedMessage(const BookedCheck& check, std::size_t total) {
          msg::kNothingErasedOrBooked;
 }
 
-std::string NewBehindBookedMessage(const BookedCheck& check, std::size_t total) {
-  return msg::kNewBehindBooked + NumberText(static_cast<long long>(check.booked)) + msg::kInScanner +
-         NumberText(static_cast<long long>(total)) + msg::kNotErasedNew;
-}
-
 ConversionResult ConvertBehindBooked(const std::vector<FixedText<kBufferSize>>& records, const BookedCheck& check,
                                      TextFile& exportFile, ErrorReporter& report) {
   if (check.booked >= records.size()) return ConversionResult();

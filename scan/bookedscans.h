@@ -59,9 +59,8 @@ BookedCheck CheckBookedScans(const std::vector<BookedBlock>& blocks,
                              const std::vector<FixedText<kBufferSize>>& records);
 
 // The report of a check that did not begin with the booked scans (-103),
-// or of records behind the booked ones (`total` records, -104).
+// of `total` records.
 std::string NotBookedMessage(const BookedCheck& check, std::size_t total);
-std::string NewBehindBookedMessage(const BookedCheck& check, std::size_t total);
 
 // Converts records [check.booked, end) into `exportFile` as a download of
 // just these records would, with one difference: quantity records at the

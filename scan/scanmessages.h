@@ -127,10 +127,6 @@ inline constexpr const char* kNotTheBookedEnd = " van het geboekte bestand komt 
 inline constexpr const char* kNothingErasedOrBooked =
     ".|Er is niets gewist en niets geboekt. Staat er een andere scanner in de houder, of is de scanner toch "
     "gewist?";
-// New scans behind the booked ones: the guarded erase erases nothing (LastError -104).
-// "Er staan nieuwe barcodes in de scanner achter de geboekte: geboekt 12, in de scanner 15.|De scanner is niet gewist."
-inline constexpr const char* kNewBehindBooked = "Er staan nieuwe barcodes in de scanner achter de geboekte: geboekt ";
-inline constexpr const char* kNotErasedNew = ".|De scanner is niet gewist.";
 // A quantity at the start of the new scans belongs to the last booked
 // article: "De eerste nieuwe barcode is een aantal bij het al geboekte
 // artikel 8711234567890 (geboekt aantal: 12). Met de nieuwe cijfers zou

@@ -178,12 +178,9 @@ TEST_F(BookedRunTest, GuardedEraseErasesOnlyTheBookedScans) {
        "0", true, {}, 1},
       {"exactly an adopted booking", {"ART1", "AA2"}, Block("*", a1q2), nullptr, "0", true, {}, 1},
       {"an empty scanner, nothing booked", {}, "", nullptr, "0", true, {"Geen barcodes in de scanner."}, 1},
-      {"new scans behind the booked ones", {"ART1", "AA2", "ART2"}, Block("2", a1q2), nullptr, "-104", false,
-       {"Er staan nieuwe barcodes in de scanner achter de geboekte: geboekt 2, in de scanner 3.|De scanner is niet "
-        "gewist."}},
-      {"a quantity behind the booked scans", {"ART1", "AA2", "AA0"}, Block("2", a1q2), nullptr, "-104", false,
-       {"Er staan nieuwe barcodes in de scanner achter de geboekte: geboekt 2, in de scanner 3.|De scanner is niet "
-        "gewist."}},
+      // New scans are no fault: no box holds the caller's next round up.
+      {"new scans behind the booked ones", {"ART1", "AA2", "ART2"}, Block("2", a1q2), nullptr, "-104", false, {}},
+      {"a quantity behind the booked scans", {"ART1", "AA2", "AA0"}, Block("2", a1q2), nullptr, "-104", false, {}},
       {"another scanner", {"OTHER1", "AA2"}, Block("2", a1q2), nullptr, "-103", false,
        {"De barcodes in de scanner zijn niet de geboekte: blok 1 van het geboekte bestand komt niet overeen.|Er is "
         "niets gewist en niets geboekt. Staat er een andere scanner in de houder, of is de scanner toch gewist?"}},
