@@ -283,6 +283,9 @@ TEST_F(BookedRunTest, RefusedRunsDoNothing) {
       {"/NAGEBOEKT without a file", "/NAGEBOEKT /KENMERK:T1", valid, "/NAGEBOEKT noemt geen geboekt bestand.", true},
       {"the booked file is the export file", "GEBOEKT.TXT /NAGEBOEKT:geboekt.txt /KENMERK:T1", valid,
        "Het geboekte bestand is het export bestand: geboekt.txt", true},
+      {"a booked file name too long", "/WISGEBOEKT:" + std::string(300, 'g') + " /KENMERK:T1", valid,
+       "Het geboekte bestand kon niet worden gelezen: " + std::string(300, 'g') + ". Fout: 45 (Invalid Filename)",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
