@@ -952,6 +952,51 @@ def booked_refused(s, exe, root):
         assert "barcode ART1" in read(folder, "scanner.sim").decode("latin-1"), "erased (%s)" % name
 
 
+def killed_after_guarded_clear(s, exe, root):
+    """/WISGEBOEKT killed between its erase and its LastError write: the
+    watch sees the simulated scanner rewritten empty (the erase), then the
+    side file of the next settings write (Records) made, and scan is killed
+    there (a scan.ini of thousands of lines keeps that write long enough).
+    LastError stays -100 beside this run's Kenmerk, scan.ini is whole, and
+    the scanner is empty: the caller keeps its booked file, and its next
+    download behind it finds a scanner that does not begin with it (-103),
+    writes nothing and erases nothing."""
+    folder = os.path.join(root, "kassa")
+    os.makedirs(folder)
+    scans = ["ART1", "AA2", "ART2"]
+    booked = block(3, line("ART1", "2") + line("ART2"))
+    write_sim(folder, scans)
+    write(folder, "scan.ini", REWRITE_INI)
+    write(folder, "GEBOEKT.TXT", booked)
+    watch = FolderWatch(folder)
+    try:
+        p = start_scan(s, exe, folder, args=["/WISGEBOEKT:GEBOEKT.TXT", "/KENMERK:" + TOKEN])
+        erased = killed = False
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while p.poll() is None and not killed:
+            assert time.monotonic() < deadline, "scan did not end within %ss" % RUN_TIMEOUT
+            for mask, name in watch.events(0.05):
+                if name == "scanner.sim" and mask & _IN_CLOSE_WRITE:
+                    erased = True
+                elif erased and name.lower() == "scan.in~" and mask & _IN_CREATE:
+                    os.kill(p.pid, signal.SIGKILL)
+                    p.wait(timeout=30)
+                    killed = True
+                    break
+    finally:
+        watch.close()
+    assert killed, "scan ended before it could be killed after the erase (erased: %s)" % erased
+    assert "barcode" not in read(folder, "scanner.sim").decode("latin-1"), "the scanner was not erased"
+    expect((setting(folder, "Kenmerk"), setting(folder, "LastError")), (TOKEN, NOT_FINISHED), "Kenmerk, LastError")
+    assert b"[Kassa]" in read(folder, "scan.ini") and ini_sections(folder)["kassa"]["artikel_2999"], "scan.ini cut"
+
+    out = run_scan(s, exe, folder, args=["/NAGEBOEKT:GEBOEKT.TXT", "/KENMERK:" + TOKEN + "b"])
+    expect((out.boxes, setting(folder, "LastError"), setting(folder, "Records")), (0, "-103", "0"),
+           "boxes, LastError, Records of the next download")
+    expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT of the next download")
+    expect(read(folder, "GEBOEKT.TXT"), booked, "GEBOEKT.TXT")
+
+
 SCENARIOS = {
     "sample_session": sample_session,
     "no_settings_file": no_settings_file,
@@ -982,6 +1027,7 @@ SCENARIOS = {
     "booked_download": booked_download,
     "guarded_erase": guarded_erase,
     "booked_refused": booked_refused,
+    "killed_after_guarded_clear": killed_after_guarded_clear,
 }
 
 HOLDER = None  # another program that holds a file open (fileholder.exe)
