@@ -12,39 +12,20 @@ namespace {
 // The quantity of a pending article never has more than five digits.
 constexpr std::uint8_t kMaxDigits = 5;
 
-// Where the conversion's lines and reports go, and what became of them.
-// Of the lines the file refuses, the first is reported with its text;
-// later ones (a disk that stays full refuses every line after it) are only
-// counted, and reported once at the end, so the clerk does not have to
-// close a box per line.
-struct ExportLines {
-  TextFile& file;
-  ErrorReporter& report;
-  bool complete = true;       // every line reached the file, every record was delivered
-  std::int32_t refused = 0;   // lines the file refused
-  int lastRefusal = 0;        // the code of the last refusal
-};
-
-void AppendLine(ExportLines& out, const FixedText<kRegelWidth>& regel) {
-  const int c = out.file.Add(regel.View());
-  if (c == 0) return;
-  out.complete = false;
-  if (out.refused++ == 0) out.report.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + regel.ClippedString());
-  out.lastRefusal = c;
-}
-
-// Writes the pending article's line (a blank article has none) and forgets
-// its quantity.
-void ClosePendingArticle(ExportLines& out, PendingArticle& pending) {
-  if (!pending.artikel15.IsBlank()) AppendLine(out, ComposeArticleLine(pending));
+// The record handlers take the lines' own type: the download's calls on
+// its ExportLines (a final class) are direct, with no virtual call per line.
+template <typename Lines>
+void ClosePending(Lines& lines, PendingArticle& pending) {
+  if (!pending.artikel15.IsBlank()) lines.Append(ComposeArticleLine(pending));
   if (pending.cijfers > 0) {
     pending.aantal.Blank();
     pending.cijfers = 0;
   }
 }
 
-void HandleArticleRecord(ExportLines& out, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
-  ClosePendingArticle(out, pending);
+template <typename Lines>
+void HandleArticleRecord(Lines& out, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
+  ClosePending(out, pending);
   pending.artikel = barcode;
   // A CR or LF in a barcode (Code 128, full-ASCII Code 39, or frame bytes
   // pulled in by an oversized byte count) would split the article's line in
@@ -67,9 +48,9 @@ void AppendDigit(PendingArticle& pending, char d) {
   pending.aantal = std::string_view(digits, n);
 }
 
-void HandleQuantityRecord(ErrorReporter& report, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
+void HandleQuantityRecord(ErrorReporter* report, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
   if (pending.artikelen == 0) {
-    report.ReportError(msg::kFirstIsQuantity);
+    if (report) report->ReportError(msg::kFirstIsQuantity);
     return;
   }
   const char d = barcode.At(2);
@@ -85,8 +66,10 @@ void HandleQuantityRecord(ErrorReporter& report, PendingArticle& pending, const 
   } else if (pending.cijfers <= kMaxDigits) {
     AppendDigit(pending, d);
   } else if (pending.cijfers == kMaxDigits + 1) {
-    report.ReportError(std::string(msg::kQuantityCapped) + std::string(pending.artikel15.View()) +
-                    msg::kQuantityCappedAantal + std::string(pending.aantal.View()));
+    if (report) {
+      report->ReportError(std::string(msg::kQuantityCapped) + std::string(pending.artikel15.View()) +
+                          msg::kQuantityCappedAantal + std::string(pending.aantal.View()));
+    }
     pending.aantal = "99999";
   }
 }
@@ -95,22 +78,42 @@ void HandleQuantityRecord(ErrorReporter& report, PendingArticle& pending, const 
 // byte third is an article code that happens to start with AA (AAX1234567),
 // and a letter must never become part of a quantity. "AA" alone keeps its
 // old meaning: a digit that is a blank.
-bool IsQuantityRecord(const FixedText<kBufferSize>& barcode) {
+bool IsQuantity(const FixedText<kBufferSize>& barcode) {
   if (barcode.At(0) != 'A' || barcode.At(1) != 'A') return false;
   const char d = barcode.At(2);
   return (d >= '0' && d <= '9') || barcode.Length() == 2;
 }
 
-// A record the driver did not deliver cannot be written: the clerk must
-// hear of it, and the export does not hold the whole download, so the
-// scanner must not be erased.
-void ReportUndelivered(ExportLines& out, std::int32_t index, std::int32_t count, std::int32_t n) {
-  out.complete = false;
-  out.report.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
-                  NumberText(count) + msg::kBarcodeNotReadEnd + NumberText(n));
+template <typename Lines>
+void Convert(const FixedText<kBufferSize>& barcode, PendingArticle& pending, Lines& lines, ErrorReporter* report) {
+  if (IsQuantity(barcode)) {
+    HandleQuantityRecord(report, pending, barcode);
+  } else {
+    HandleArticleRecord(lines, pending, barcode);
+  }
 }
 
 }  // namespace
+
+bool IsQuantityRecord(const FixedText<kBufferSize>& barcode) { return IsQuantity(barcode); }
+
+void ConvertRecord(const FixedText<kBufferSize>& barcode, PendingArticle& pending, ArticleLines& lines,
+                   ErrorReporter* report) {
+  Convert(barcode, pending, lines, report);
+}
+
+void ClosePendingArticle(ArticleLines& lines, PendingArticle& pending) { ClosePending(lines, pending); }
+
+void ExportLines::Append(const FixedText<kRegelWidth>& regel) {
+  const int c = file_.Add(regel.View());
+  if (c == 0) {
+    ++taken_;
+    return;
+  }
+  complete_ = false;
+  if (refused_++ == 0) report_.ReportError(msg::kBarcodeNotAdded + NumberText(c) + "|" + regel.ClippedString());
+  lastRefusal_ = c;
+}
 
 FixedText<kRegelWidth> ComposeArticleLine(const PendingArticle& pending) {
   constexpr std::size_t kQuantityWidth = 10;  // the quantity stands right-aligned in 10 characters
@@ -131,46 +134,65 @@ FixedText<kRegelWidth> ComposeArticleLine(const PendingArticle& pending) {
   return regel;
 }
 
-ConversionResult ConvertBarcodes(ScannerLink& link, std::int32_t count, TextFile& exportFile, ErrorReporter& report) {
-  ConversionResult result;
-  if (count <= 0) return result;
+bool ExportLines::Open() {
+  if (const int c = file_.Open(kReadWriteDenyWrite); c != 0) {
+    report_.ReportError(msg::kExportNotOpened + NumberText(c));
+    return false;
+  }
+  opened_ = true;
+  return true;
+}
 
-  if (const int c = exportFile.Open(kReadWriteDenyWrite); c != 0) {
-    report.ReportError(msg::kExportNotOpened + NumberText(c));
+ConversionResult ExportLines::Close() {
+  ConversionResult result;
+  if (!opened_) {
     result.code = -9;
     result.complete = false;
     return result;
   }
+  opened_ = false;
+  // The close writes out the last lines; when that fails they are not in
+  // the file, and the user must hear of it: in the one report of the
+  // refused lines counted, when there are any.
+  const int closeCode = file_.Close();
+  if (closeCode != 0) complete_ = false;
+  const std::string notSaved = closeCode != 0 ? msg::kExportNotSaved + NumberText(closeCode) : std::string();
+  if (refused_ > 1) {
+    report_.ReportError(msg::kMoreLinesNotAdded + NumberText(refused_ - 1) + msg::kMoreLinesNotAddedEnd +
+                        NumberText(lastRefusal_) + (notSaved.empty() ? "" : "|" + notSaved));
+  } else if (!notSaved.empty()) {
+    report_.ReportError(notSaved);
+  }
+  result.complete = complete_;
+  // Lines still in the write buffer when the close failed did not reach the file.
+  result.lines = closeCode != 0 ? 0 : taken_;
+  return result;
+}
 
-  ExportLines out{exportFile, report};
+// A record the driver did not deliver cannot be written: the clerk must
+// hear of it, and the export does not hold the whole download, so the
+// scanner must not be erased.
+void ReportUndelivered(ErrorReporter& report, std::int32_t index, std::int32_t count, std::int32_t n) {
+  report.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
+                     NumberText(count) + msg::kBarcodeNotReadEnd + NumberText(n));
+}
+
+ConversionResult ConvertBarcodes(ScannerLink& link, std::int32_t count, TextFile& exportFile, ErrorReporter& report) {
+  if (count <= 0) return ConversionResult();
+  ExportLines out(exportFile, report);
+  if (!out.Open()) return out.Close();
   PendingArticle pending;
   for (std::int32_t index = 0; index < count; ++index) {
     const BarcodeRecord record = FetchBarcode(link, index);
     if (record.count <= 0) {  // not delivered: skipped, the pending article stays
-      ReportUndelivered(out, index, count, record.count);
+      ReportUndelivered(report, index, count, record.count);
+      out.MarkIncomplete();
       continue;
     }
-    if (IsQuantityRecord(record.text)) {
-      HandleQuantityRecord(report, pending, record.text);
-    } else {
-      HandleArticleRecord(out, pending, record.text);
-    }
+    Convert(record.text, pending, out, &report);
   }
-  ClosePendingArticle(out, pending);
+  ClosePending(out, pending);
+  ConversionResult result = out.Close();
   result.articles = pending.artikelen;
-
-  // The close writes out the last lines; when that fails they are not in
-  // the file, and the user must hear of it: in the one report of the
-  // refused lines counted, when there are any.
-  const int closeCode = exportFile.Close();
-  if (closeCode != 0) out.complete = false;
-  const std::string notSaved = closeCode != 0 ? msg::kExportNotSaved + NumberText(closeCode) : std::string();
-  if (out.refused > 1) {
-    report.ReportError(msg::kMoreLinesNotAdded + NumberText(out.refused - 1) + msg::kMoreLinesNotAddedEnd +
-                       NumberText(out.lastRefusal) + (notSaved.empty() ? "" : "|" + notSaved));
-  } else if (!notSaved.empty()) {
-    report.ReportError(notSaved);
-  }
-  result.complete = out.complete;
   return result;
 }

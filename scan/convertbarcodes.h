@@ -4,9 +4,8 @@
 // follow it collect its quantity, at most five significant digits.
 #pragma once
 
-#include <cstdint>
-
 #include <cstddef>
+#include <cstdint>
 
 #include "fixedtext.h"
 #include "reporterror.h"
@@ -30,8 +29,69 @@ struct PendingArticle {
 struct ConversionResult {
   std::int32_t code = 0;      // 0; -9 when the export file could not be opened
   std::int32_t articles = 0;  // article records met, blank ones included
+  std::int32_t lines = 0;     // lines the export file took
   bool complete = true;       // the export file holds every line of the download
 };
+
+// Where the conversion's article lines go: the export file (ExportLines),
+// or, to compare a range of records with the bytes it was booked as, a text.
+class ArticleLines {
+ public:
+  virtual ~ArticleLines() = default;
+  virtual void Append(const FixedText<kRegelWidth>& regel) = 0;
+};
+
+// The export file while a conversion writes it: Open, the lines, Close.
+// Of the lines the file refuses, the first is reported with its text;
+// later ones (a disk that stays full refuses every line after it) are only
+// counted, and reported once at the end, so the clerk does not have to
+// close a box per line.
+class ExportLines final : public ArticleLines {
+ public:
+  ExportLines(TextFile& file, ErrorReporter& report) : file_(file), report_(report) {}
+
+  // Opens the export file. False when it cannot be opened: reported
+  // ("Export bestand kon niet worden geopend. Fout: "), and Close then
+  // gives the code -9.
+  bool Open();
+
+  void Append(const FixedText<kRegelWidth>& regel) override;
+
+  // The export misses something that is not a refused line (a record the
+  // driver did not deliver).
+  void MarkIncomplete() { complete_ = false; }
+
+  // Closes the file and reports what did not reach it: a failed final
+  // write-out ("Export bestand kon niet worden opgeslagen. Fout: "), and
+  // the refused lines after the first, counted ("Nog N regels ...", with
+  // the failed close). Each makes the result not complete.
+  ConversionResult Close();
+
+ private:
+  TextFile& file_;
+  ErrorReporter& report_;
+  bool opened_ = false;
+  bool complete_ = true;     // every line reached the file, every record was delivered
+  std::int32_t taken_ = 0;   // lines the file took
+  std::int32_t refused_ = 0; // lines the file refused
+  int lastRefusal_ = 0;      // the code of the last refusal
+};
+
+// True for a quantity record: "AA" and a digit, or "AA" alone (a digit
+// that is a blank). "AA" with any other third byte is an article.
+bool IsQuantityRecord(const FixedText<kBufferSize>& barcode);
+
+// Takes one delivered record into the conversion: a quantity record adds
+// its digit to the pending article (reported through `report` when it
+// comes before any article or is a sixth digit; nullptr: not reported); an
+// article record closes the pending article (its line to `lines`) and
+// becomes the pending one.
+void ConvertRecord(const FixedText<kBufferSize>& barcode, PendingArticle& pending, ArticleLines& lines,
+                   ErrorReporter* report);
+
+// Writes the pending article's line to `lines` (a blank article has none)
+// and forgets its quantity: what the end of the records does.
+void ClosePendingArticle(ArticleLines& lines, PendingArticle& pending);
 
 // Fetches records 0 to `count` - 1 through `link` (the number ReadScanner
 // returned; 0 or less: nothing to do) and appends one line per article to
@@ -45,6 +105,11 @@ struct ConversionResult {
 // refused, unopened or unsaved line, and a record the driver does not
 // deliver, make the result not complete.
 ConversionResult ConvertBarcodes(ScannerLink& link, std::int32_t count, TextFile& exportFile, ErrorReporter& report);
+
+// Reports record `index` (from 0) of `count`, which the driver did not
+// deliver (its get call returned `n`): "Barcode 3 van 6 kon niet worden
+// gelezen. Fout: 0" (its number from 1).
+void ReportUndelivered(ErrorReporter& report, std::int32_t index, std::int32_t count, std::int32_t n);
 
 // The pending article's line REGEL: the article in columns 1 to 15
 // (quantity right-aligned in 16 to 25) when it has 15 characters or fewer,

@@ -55,3 +55,16 @@ std::string DeleteSummary(std::int32_t result);
 // code when it is negative, else kLastErrorIncomplete. Never 0 (which
 // says "erased") and never positive (which says "book").
 std::int32_t NotErasedResult(std::int32_t code);
+
+// LastError of the runs behind the booked scans (bookedrun.h), beside -100:
+// -103: the scanner does not begin with the booked scans (fewer records
+//       than booked, or a booking's records convert to other bytes).
+//       Nothing erased; a download's export file stays empty.
+// -104: the guarded erase found new scans behind the booked ones. Nothing
+//       erased.
+// -105: the run is refused before it does anything: its booked file is
+//       missing, unreadable or not made of blocks, /KENMERK is missing or
+//       not valid, both runs are asked, or an option comes with /DELETE.
+inline constexpr std::int32_t kLastErrorNotBooked = -103;
+inline constexpr std::int32_t kLastErrorNewBehindBooked = -104;
+inline constexpr std::int32_t kLastErrorRefused = -105;

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bookedrun.h"
 #include "convertbarcodes.h"
 #include "lasterror.h"
 #include "reporterror.h"
@@ -41,6 +43,7 @@ class MainProcedure : public TimerHandler {
  public:
   explicit MainProcedure(const ScanServices& services)
       : services_(services),
+        options_(ReadBookedOptions(services.commandLine)),
         exportFileName_(ExportFileName(services.commandLine)),
         exportFile_([this] { return std::string(exportFileName_.View()); }, kRegelWidth, services.os) {}
 
@@ -73,9 +76,18 @@ class MainProcedure : public TimerHandler {
       ShowLastErrorNotWritten(c, msg::kNothingDone);
       return StartOutcome::Left;
     }
+    // A run behind the booked scans first says whose it is (Kenmerk), then
+    // reads its booked file: a refused run does nothing more.
+    if (options_.run != BookedRun::None) {
+      if (!WriteKenmerk()) return StartOutcome::Left;
+      if (!LoadBooked()) {
+        result_ = kLastErrorRefused;
+        return StartOutcome::ToEnd;
+      }
+    }
     // An export file that cannot be named is known before the driver library
     // is loaded: the run ends with its own code, the scanner untouched.
-    if (!IsDeleteRun(services_.commandLine)) {
+    if (!IsDeleteRun(services_.commandLine) && options_.run != BookedRun::Erase) {
       if (const int c = ExportNameProblem(); c != 0) {
         report_->ReportError(msg::kExportNotCreated + NumberText(c));
         result_ = kLastErrorExportNotMade;
@@ -91,6 +103,10 @@ class MainProcedure : public TimerHandler {
     if (IsDeleteRun(services_.commandLine)) {
       deleteRun_ = true;
       result_ = DeleteRun();
+      return StartOutcome::ToEnd;
+    }
+    if (options_.run == BookedRun::Erase) {
+      result_ = GuardedEraseRun();
       return StartOutcome::ToEnd;
     }
     if (const int c = exportFile_.Create(); c != 0) {
@@ -109,6 +125,39 @@ class MainProcedure : public TimerHandler {
     if (name.find_last_not_of(' ') + 1 > exportFileName_.kWidth) return kInvalidFilename;
     std::string path;
     return services_.os.FullPath(exportFileName_.ClippedString(), &path);
+  }
+
+  // Writes the run's token as Kenmerk, when it is a valid one: the caller
+  // trusts LastError (and Records) only beside its own token, so a scan.exe
+  // that does not know the options is told from one that refused them. A
+  // refused write is shown in a box in every mode, and the run does nothing
+  // (LastError stays -100). False then.
+  bool WriteKenmerk() {
+    if (options_.kenmerk.empty()) return true;
+    const int c = services_.settings.Write(kScannerSection, kKenmerkKey, options_.kenmerk);
+    if (c != 0) ShowSettingNotWritten(kKenmerkKey, c, msg::kNothingDone);
+    return c == 0;
+  }
+
+  // Reads the booked file, or reports why the run is refused (-105); false
+  // then. Nothing is done before: no driver call, no export file.
+  bool LoadBooked() {
+    std::string refusal = options_.refusal;
+    if (refusal.empty()) {
+      refusal = LoadBookedBlocks(options_, exportFileName_.ClippedString(), services_.os, &booked_);
+    }
+    if (refusal.empty()) return true;
+    report_->ReportError(refusal + msg::kNothingDone);
+    return false;
+  }
+
+  // The guarded erase: the link opened as for a delete run, then the
+  // scanner read and erased only when it holds exactly the booked scans.
+  std::int32_t GuardedEraseRun() {
+    if (const std::int32_t init = OpenLink(); init != 0) return NotErasedResult(init);
+    const BookedRunResult erased = GuardedErase(*link_, booked_, *report_);
+    recordsRead_ = erased.recordsRead;
+    return erased.lastError;
   }
 
   // Loads the configured model's driver library (no other) and makes its
@@ -175,7 +224,13 @@ class MainProcedure : public TimerHandler {
         break;
       case Phase::Convert:
         ShowPhase(msg::kPhase3);
-        exportComplete_ = ConvertBarcodes(*link_, result_, exportFile_, *report_).complete;
+        if (options_.run == BookedRun::Download) {
+          const BookedRunResult behind = DownloadBehindBooked(*link_, result_, booked_, exportFile_, *report_);
+          recordsRead_ = behind.recordsRead;
+          result_ = behind.lastError;
+        } else {
+          exportComplete_ = ConvertBarcodes(*link_, result_, exportFile_, *report_).complete;
+        }
         fase_ = Phase::ResetLink;
         break;
       case Phase::ResetLink:
@@ -204,7 +259,23 @@ class MainProcedure : public TimerHandler {
   // application whether it may book the export file and erase the scanner:
   // the number read only when every line reached the export file.
   void End() {
-    const std::int32_t lastError = exportComplete_ ? result_ : kLastErrorIncomplete;
+    std::int32_t lastError = exportComplete_ ? result_ : kLastErrorIncomplete;
+    // A download behind the booked scans that never read the scanner has no
+    // record count: its caller must not take a 0 for "nothing new" beside an
+    // older Records. (An export not made or no scanner on any port already
+    // ended with its own negative code, which stands.)
+    if (options_.run == BookedRun::Download && recordsRead_ < 0 && lastError >= 0) lastError = kLastErrorIncomplete;
+    // An option run's record count goes before its result, so a result
+    // has the Records of its own run beside it. Without them the caller
+    // cannot book a download's range: a refused write leaves -100 then. A
+    // guarded erase's result stands (the scanner is erased or not).
+    if (recordsRead_ >= 0) {
+      if (const int c = services_.settings.Write(kScannerSection, kRecordsKey, static_cast<long long>(recordsRead_));
+          c != 0) {
+        ShowSettingNotWritten(kRecordsKey, c, std::string());
+        if (options_.run == BookedRun::Download) lastError = kLastErrorIncomplete;
+      }
+    }
     if (const int c = WriteLastError(services_.settings, lastError); c != 0) {
       ShowLastErrorNotWritten(c, deleteRun_ ? DeleteSummary(lastError) : DownloadSummary(result_, exportComplete_));
     }
@@ -224,7 +295,20 @@ class MainProcedure : public TimerHandler {
                                  MessageIcon::Error);
   }
 
+  // The box for a refused write of Kenmerk or Records, in every mode.
+  void ShowSettingNotWritten(const char* key, int code, const std::string& runSummary) {
+    std::string path;
+    if (services_.os.FullPath(kSettingsFileName, &path) != 0) path = kSettingsFileName;
+    services_.window.ShowMessage(std::string(key) + msg::kSettingNotWritten + NumberText(code) + " (" +
+                                     ErrorTextFor(code) + ")" + msg::kLastErrorFile + path + runSummary +
+                                     msg::kDoNotErase,
+                                 msg::kScanCaption, MessageIcon::Error);
+  }
+
   const ScanServices& services_;
+  const BookedOptions options_;             // /NAGEBOEKT, /WISGEBOEKT, /KENMERK
+  std::vector<BookedBlock> booked_;         // the booked file's blocks, of an option run
+  std::int32_t recordsRead_ = -1;           // an option run's record count, once read
   ScanSettings settings_;
   // The export file's name, parameter 1 or "DOWNLOAD.TXT", fixed when the
   // run is made; exportFile_ opens the file of that name (and is declared
@@ -282,11 +366,12 @@ void RunInFolder(const ScanServices& services, const std::string& folder) {
   }
   // One writer per export file: a scan in another working folder (or the
   // same folder under another name) writing the same file is kept out as a
-  // second scan in the same folder is. A delete run writes no export file.
+  // second scan in the same folder is. A delete run and a guarded erase
+  // write no export file.
   std::string exportPath;
   std::string exportLock;
   int exportLockTaken = kRunLockHeldElsewhere;
-  if (!IsDeleteRun(services.commandLine)) {
+  if (!IsDeleteRun(services.commandLine) && ReadBookedOptions(services.commandLine).run != BookedRun::Erase) {
     exportLock = ExportLock(services.commandLine, services.os, &exportPath);
     exportLockTaken = services.runLock.Take(exportLock);
     if (exportLockTaken == kRunLockHeldElsewhere) {

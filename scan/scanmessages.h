@@ -93,6 +93,57 @@ inline constexpr const char* kDriverFunctionEnd = ".";
 // "Het stuurprogramma CSP2.dll in de map C:\Kassa kon niet worden geladen. Fout: 5 (Toegang geweigerd.)"
 inline constexpr const char* kDriverNotLoaded = " kon niet worden geladen. Fout: ";
 
+// The runs behind the booked scans (/NAGEBOEKT, /WISGEBOEKT with /KENMERK).
+// A run refused before it does anything (LastError -105): the reason, then
+// kNothingDone.
+inline constexpr const char* kOptionsTogether = "/NAGEBOEKT en /WISGEBOEKT kunnen niet samen worden gegeven.";
+inline constexpr const char* kOptionWithDelete =
+    "/DELETE kan niet samen met /NAGEBOEKT, /WISGEBOEKT of /KENMERK worden gegeven.";
+// "/KENMERK is meer dan eens gegeven."
+inline constexpr const char* kOptionTwice = " is meer dan eens gegeven.";
+inline constexpr const char* kKenmerkWithoutRun = "/KENMERK hoort bij /NAGEBOEKT of /WISGEBOEKT.";
+inline constexpr const char* kKenmerkMissing = "/KENMERK ontbreekt.";
+// "/KENMERK moet 1 tot 32 letters of cijfers zijn: a-b"
+inline constexpr const char* kKenmerkInvalid = "/KENMERK moet 1 tot 32 letters of cijfers zijn: ";
+// "/NAGEBOEKT noemt geen geboekt bestand."
+inline constexpr const char* kNoBookedFileNamed = " noemt geen geboekt bestand.";
+// "Het geboekte bestand kon niet worden gelezen: C:\Kassa\GEBOEKT.TXT. Fout: 2 (File Not Found)"
+inline constexpr const char* kBookedFileNotRead = "Het geboekte bestand kon niet worden gelezen: ";
+inline constexpr const char* kBookedFileNotReadCode = ". Fout: ";
+// "Het geboekte bestand is niet in orde: C:\Kassa\GEBOEKT.TXT|Blok 2 (vanaf byte 37): ..."
+inline constexpr const char* kBookedFileMalformed = "Het geboekte bestand is niet in orde: ";
+inline constexpr const char* kBookedBlock = "|Blok ";
+inline constexpr const char* kBookedBlockAt = " (vanaf byte ";
+inline constexpr const char* kBookedBadHeader = "): de kop is niet \"#GEBOEKT <aantal> <bytes>\" met CR LF.";
+inline constexpr const char* kBookedShort = "): het bestand houdt minder bytes dan de kop noemt.";
+inline constexpr const char* kBookedTooLarge = "|Het bestand is groter dan 64 MB.";
+// "Het geboekte bestand is het export bestand: C:\Kassa\DOWNLOAD.TXT"
+inline constexpr const char* kBookedIsExport = "Het geboekte bestand is het export bestand: ";
+// Kenmerk or Records refused by scan.ini: as the LastError box, with the key's name.
+inline constexpr const char* kSettingNotWritten = " kon niet in het instellingen bestand worden gezet. Fout: ";
+// The scanner does not begin with the booked scans (LastError -103).
+// "De scanner houdt minder barcodes dan er geboekt zijn: geboekt 12, in de scanner 5.|..."
+inline constexpr const char* kFewerThanBooked = "De scanner houdt minder barcodes dan er geboekt zijn: geboekt ";
+inline constexpr const char* kInScanner = ", in de scanner ";
+// "De barcodes in de scanner zijn niet de geboekte: blok 2 van het geboekte bestand komt niet overeen.|..."
+inline constexpr const char* kNotTheBooked = "De barcodes in de scanner zijn niet de geboekte: blok ";
+inline constexpr const char* kNotTheBookedEnd = " van het geboekte bestand komt niet overeen";
+inline constexpr const char* kNothingErasedOrBooked =
+    ".|Er is niets gewist en niets geboekt. Staat er een andere scanner in de houder, of is de scanner toch "
+    "gewist?";
+// A quantity at the start of the new scans belongs to the last booked
+// article: "De eerste nieuwe barcode is een aantal bij het al geboekte
+// artikel 8711234567890 (geboekt aantal: 12). Met de nieuwe cijfers zou
+// het aantal 123 zijn.|Dit aantal wordt niet geboekt: pas de boeking zo
+// nodig met de hand aan."
+inline constexpr const char* kQuantityAfterBooked =
+    "De eerste nieuwe barcode is een aantal bij het al geboekte artikel ";
+inline constexpr const char* kBookedQuantity = " (geboekt aantal: ";
+inline constexpr const char* kWouldBeQuantity = "). Met de nieuwe cijfers zou het aantal ";
+inline constexpr const char* kWouldBeQuantityEnd =
+    " zijn.|Dit aantal wordt niet geboekt: pas de boeking zo nodig met de hand aan.";
+inline constexpr const char* kNoQuantity = "geen";
+
 // The prompt of the progress window, before each phase's work and during
 // the port probe ("Checking COM-port: 16" down to 1).
 inline constexpr const char* kPhase1 = "Bezig met fase 1 van 4";

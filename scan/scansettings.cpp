@@ -1,6 +1,8 @@
 // Reading scan's settings and its command line; writing Port.
 #include "scansettings.h"
 
+#include "bookedoptions.h"
+
 ScanSettings ReadScanSettings(SettingsFile& settings) {
   ScanSettings read;
   settings.ReadInto(kScannerSection, "Device", read.device);
@@ -24,6 +26,6 @@ bool IsDeleteRun(const CommandLine& commandLine) { return commandLine.HasSwitch(
 
 std::string ExportFileName(const CommandLine& commandLine) {
   std::string name = commandLine.Parameter(1);
-  if (IsBlank(name)) return kDefaultExportFile;
+  if (IsBlank(name) || IsBookedOption(name)) return kDefaultExportFile;
   return name;
 }

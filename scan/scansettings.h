@@ -16,6 +16,10 @@ inline constexpr const char* kSettingsFileCheckName = ".\\SCAN.INI";
 inline constexpr const char* kScannerSection = "Scanner";
 inline constexpr const char* kDefaultExportFile = "DOWNLOAD.TXT";
 inline constexpr const char* kDeleteSwitch = "/DELETE";
+// Written by the runs behind the booked scans (bookedoptions.h): the
+// caller's token, and the number of records the scanner held.
+inline constexpr const char* kKenmerkKey = "Kenmerk";
+inline constexpr const char* kRecordsKey = "Records";
 
 // The settings of one run. Each key's default is what a scan.ini without it
 // gives.
@@ -43,5 +47,6 @@ void WritePort(SettingsFile& settings, std::int32_t port);
 // True when the command line asks for the delete run ("/DELETE" anywhere).
 bool IsDeleteRun(const CommandLine& commandLine);
 
-// Parameter 1, or "DOWNLOAD.TXT" when there is none (or it is blank).
+// Parameter 1, or "DOWNLOAD.TXT" when there is none (or it is blank, or
+// one of the options /NAGEBOEKT, /WISGEBOEKT, /KENMERK).
 std::string ExportFileName(const CommandLine& commandLine);

@@ -83,7 +83,7 @@ cmake --preset native "$werror" >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
-phase "fuzzers: command line, INI engine, barcode conversion (10 s each)"
+phase "fuzzers: command line, INI engine, barcode conversion, booked file (10 s each)"
 scripts/fuzz.sh 10
 
 run32=yes

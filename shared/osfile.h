@@ -66,6 +66,20 @@ class OsFile {
 
   // Closes the handle. Returns 0 or an error code.
   virtual int CloseFile(Handle handle) = 0;
+
+  // Reads up to `length` bytes at `offset` of a file opened with read
+  // access; *read receives the bytes read, fewer than asked (0 included)
+  // only at the end of the file. Returns 0 or an error code. scan reads the
+  // file of booked scans through it. A stand-in that only writes need not
+  // offer it: this one refuses with 1 (ERROR_INVALID_FUNCTION).
+  virtual int ReadAt(Handle handle, std::uint64_t offset, char* data, std::size_t length, std::size_t* read) {
+    static_cast<void>(handle);
+    static_cast<void>(offset);
+    static_cast<void>(data);
+    static_cast<void>(length);
+    *read = 0;
+    return 1;
+  }
 };
 
 // The back end of this platform. Defined by the platform layer.

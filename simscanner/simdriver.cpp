@@ -185,7 +185,9 @@ std::int32_t SimDriver::Clear() {
     std::ofstream out(paths_.stateFile, std::ios::binary | std::ios::trunc);
     out << kept;
     out.close();
-    return out ? 0 : -1;
+    if (!out) return -1;
+    // "fault cleared N": the scanner is erased, but the answer says it failed.
+    return loaded.state.clearedResult.value_or(0);
   });
 }
 

@@ -151,6 +151,7 @@ bool ParseFault(const std::vector<std::string_view>& w, SimState& state) {
   else if (w[0] == "restore") state.restoreResult = value;
   else if (w[0] == "powerdown") state.powerDownResult = value;
   else if (w[0] == "clear") state.clearResult = value;
+  else if (w[0] == "cleared") state.clearedResult = value;
   else return false;
   return true;
 }

@@ -26,6 +26,7 @@ struct SimState {
   std::int32_t restoreResult = 0;
   std::int32_t powerDownResult = 0;
   std::optional<std::int32_t> clearResult;      // a failing erase: the clear call returns it and erases nothing
+  std::optional<std::int32_t> clearedResult;    // an erase whose answer is lost: the clear erases, then returns it
   std::int32_t delayMilliseconds = 0;           // time each init and read call takes, as over a real serial line
   std::int32_t getDelayMilliseconds = 0;        // time each get call takes (a slow conversion)
 };

@@ -189,6 +189,17 @@ class PosixOsFile : public OsFile {
   int CloseFile(Handle handle) override {
     return close(static_cast<int>(handle)) == 0 ? kFileOk : FileErrorFromErrno(errno, "", false);
   }
+
+  int ReadAt(Handle handle, std::uint64_t offset, char* data, std::size_t length, std::size_t* read) override {
+    *read = 0;
+    ssize_t n;
+    do {
+      n = pread(static_cast<int>(handle), data, length, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return FileErrorFromErrno(errno, "", false);
+    *read = static_cast<std::size_t>(n);
+    return kFileOk;
+  }
 };
 
 }  // namespace

@@ -168,6 +168,19 @@ class Win32OsFile : public OsFile {
   int Flush(Handle handle) override { return FlushFileBuffers(ToWin32(handle)) ? kFileOk : LastFileError(); }
 
   int CloseFile(Handle handle) override { return CloseHandle(ToWin32(handle)) ? kFileOk : LastFileError(); }
+
+  int ReadAt(Handle handle, std::uint64_t offset, char* data, std::size_t length, std::size_t* read) override {
+    *read = 0;
+    LONG high = static_cast<LONG>(offset >> 32);
+    SetLastError(ERROR_SUCCESS);
+    DWORD low = SetFilePointer(ToWin32(handle), static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return LastFileError();
+    DWORD toRead = length > MAXDWORD ? MAXDWORD : static_cast<DWORD>(length);
+    DWORD done = 0;
+    if (!ReadFile(ToWin32(handle), data, toRead, &done, nullptr)) return LastFileError();
+    *read = done;
+    return kFileOk;
+  }
 };
 
 }  // namespace

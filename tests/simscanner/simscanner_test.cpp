@@ -215,6 +215,21 @@ TEST_F(Simscanner, FailingClearKeepsTheRecords) {
   EXPECT_EQ(State(), "model CS1504\nport 1\nfault clear 0\n");
 }
 
+// "fault cleared N": the erase erases, and then answers N, as an erase
+// whose acknowledgement was lost; the next read finds the scanner empty.
+// "fault clear" wins: that erase erases nothing.
+TEST_F(Simscanner, ClearThatErasesButReportsFailure) {
+  WriteState("model CS1504\nport 1\nfault cleared -7\nbarcode 8710400011668\nbarcode AA3\n");
+  EXPECT_EQ(csp2ClearData(), -7);
+  EXPECT_EQ(State(), "model CS1504\nport 1\nfault cleared -7\n");
+  EXPECT_EQ(csp2ReadData(), 0);
+
+  const std::string both = "model CS2000\nport 1\nfault cleared -7\nfault clear -1\nbarcode 8710400011668\n";
+  WriteState(both);
+  EXPECT_EQ(cspClearBarCodes(), -1);
+  EXPECT_EQ(State(), both);
+}
+
 TEST_F(Simscanner, InitAnswersOnlyOnItsPortAndOnlyForItsModel) {
   struct Case {
     std::string text;

@@ -2,6 +2,8 @@
 // of everything that writes through TextFile.
 #include "fake_osfile.h"
 
+#include <algorithm>
+
 #include "textfile.h"
 
 namespace {
@@ -225,4 +227,17 @@ int FakeOsFile::CloseFile(Handle handle) {
   const int injected = NextCall(false);
   if (handles_.erase(handle) == 0) return 6;
   return injected;
+}
+
+int FakeOsFile::ReadAt(Handle handle, std::uint64_t offset, char* data, std::size_t length, std::size_t* read) {
+  *read = 0;
+  if (const int injected = NextCall(false)) return injected;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return 6;
+  const std::string& bytes = files_[it->second];
+  if (offset >= bytes.size()) return kFileOk;
+  const std::size_t n = std::min(length, bytes.size() - static_cast<std::size_t>(offset));
+  bytes.copy(data, n, static_cast<std::size_t>(offset));
+  *read = n;
+  return kFileOk;
 }

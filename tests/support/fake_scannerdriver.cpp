@@ -69,7 +69,7 @@ std::int32_t FakeScannerDriver::Call(const std::string& call, Body body) {
 }
 
 std::int32_t FakeScannerDriver::Clear() {
-  if (clearResult == 0) erased = true;
+  if (clearResult == 0 || clearErasesAnyway) erased = true;
   return clearResult;
 }
 

@@ -30,6 +30,9 @@ class FakeScannerDriver : public DriverLoader, public Csp2Driver, public Csp32Dr
   std::optional<std::int32_t> readResult;    // replaces the number of records
   std::int32_t initFailure = -1;
   std::int32_t clearResult = 0;
+  // The clear erases even when clearResult says it failed: an erase whose
+  // answer was lost (the simulator's "fault cleared N").
+  bool clearErasesAnyway = false;
   std::int32_t restoreResult = 0;
   std::int32_t powerDownResult = 0;
   // A faulty driver: writes this many bytes of each record whatever the
@@ -40,7 +43,7 @@ class FakeScannerDriver : public DriverLoader, public Csp2Driver, public Csp32Dr
   std::vector<std::string> loads;              // "CSP2.dll = loaded" or "... = failed", in order
   std::vector<std::string> calls;              // every driver call, in order
   std::vector<std::string>* journal = nullptr; // also appended to, when set
-  bool erased = false;                         // a clear call succeeded (returned 0)
+  bool erased = false;                         // a clear call erased the scanner
   // When set, each call first asks it whether the run is still alive; a
   // dead run's calls return -1, do nothing and are not recorded.
   CrashPoint* crash = nullptr;
