@@ -29,14 +29,16 @@ import wintest  # noqa: E402
 import scan_e2e  # noqa: E402
 from scan_e2e import expect, read, setting, trace, write, write_ini, write_sim  # noqa: E402
 import wedgelog_e2e  # noqa: E402
+import scan_rounds  # noqa: E402
 
 WORK = "kassa 1 (werkmap)"
 ARCHIVE = "archief"
 NOG_WISSEN = "NOG-WISSEN.txt"
+GEBOEKT = "GEBOEKT.TXT"
 EARLIER_LAST_ERROR = scan_e2e.EARLIER_LAST_ERROR
 
 # The script's exit codes.
-BOOKED, NOTHING, FAILED, NOT_ERASED, BOOKING_FAILED, NOT_STARTED = 0, 1, 2, 3, 4, 5
+BOOKED, NOTHING, FAILED, NOT_ERASED, BOOKING_FAILED, NOT_STARTED, STOPPED = 0, 1, 2, 3, 4, 5, 6
 
 
 class Install:
@@ -74,9 +76,12 @@ class Install:
         write(self.scripts, script, text.replace(old, b'set "%s=%s"' % (name.encode(), value.encode())))
 
     def archive(self):
-        """The names in the archive folder (none when there is no folder)."""
+        """The names of the files in the archive folder (none when there is no
+        folder)."""
         folder = os.path.join(self.work, ARCHIVE)
-        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        if not os.path.isdir(folder):
+            return []
+        return sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
 
 
 class Run:
@@ -157,17 +162,19 @@ def scan_booked(s, install):
     run = run_script(s, install, "scan-boeken.cmd")
     expect(run.code, BOOKED, "exit code")
     expect_booking(install, run, [], scan_e2e.SAMPLE_SESSION_FILE)
-    run.says("17 barcodes")
+    run.says("5 regels")
     run.says("gewist")
     assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was not erased"
-    expect(trace(install.work)[-3:], ["csp2Init(0) = 0", "csp2ClearData() = 0", "csp2Restore() = 0"],
-           "the erase, after the download")
+    calls = trace(install.work)
+    expect(calls[-2:], ["csp2ClearData() = 0", "csp2Restore() = 0"], "the erase, after the download")
+    expect(sum(c.startswith("csp2ReadData") for c in calls), 2, "reads: the download and the guard's")
     expect(setting(install.work, "LastError"), "0", "LastError")
+    expect(read(install.work, GEBOEKT), b"", GEBOEKT + " after the erase")
     expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
 
     run = run_script(s, install, "scan-boeken.cmd")
     expect(run.code, NOTHING, "exit code, the scanner empty")
-    run.says("LastError 0", "niets geboekt")
+    run.says("de scanner is leeg", "niets geboekt")
     expect(len(install.archive()), 1, "bookings after the empty run")
     expect(len(erase_calls(install)), 1, "erase calls after the empty run")
 
@@ -179,8 +186,10 @@ def scan_booked(s, install):
     expect(read(os.path.join(install.work, ARCHIVE), first), scan_e2e.SAMPLE_SESSION_FILE, "the first booking")
 
 
-def kill_during_conversion(s, install, proc):
-    s.wait_for(lambda: len(read(install.work, "DOWNLOAD.TXT") or b"") >= 4096, 120, "4 KiB of export written")
+def kill_during_fetch(s, install, proc):
+    """Kills scan.exe in the middle of fetching its 3000 records."""
+    s.wait_for(lambda: (read(install.work, "trace.txt") or b"").count(b"csp2GetPacket") >= 1000, 120,
+               "1000 records fetched")
     expect(s.kill_program("scan.exe"), 1, "scan processes killed")
 
 
@@ -188,7 +197,7 @@ NOT_BOOKED_CASES = [
     # name, barcodes, extra directives, what happens during the run, LastError
     ("an undelivered record", ["ART1", "AA2", "ART2", "ART3"], ["skip 2"], None, "-100"),
     ("a read error", ["ART1", "AA2"], ["fault read -3"], None, "-3"),
-    ("a killed run", ["ART%05d" % i for i in range(3000)], ["delay get 2"], kill_during_conversion, "-100"),
+    ("a killed run", ["ART%05d" % i for i in range(3000)], ["delay get 2"], kill_during_fetch, "-100"),
 ]
 
 
@@ -249,38 +258,89 @@ def scan_full_disk(s, install):
         expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
 
 
+def booked_block(count, content):
+    return b"#GEBOEKT %s %d\r\n" % (str(count).encode(), len(content)) + content
+
+
+def scanner_barcodes(install):
+    return scan_rounds.held_scans(install.work)
+
+
 def scan_failed_erase(s, install):
-    """The erase after a booking fails: reported with the driver's code and
-    remembered, so the next run does not read (and book) the same scans
-    again; /WIS finishes the erase once the scanner works."""
+    """The erase after a booking fails and the scans stay: the next round,
+    with scans taken in between, books only the new ones and erases with
+    the guard (the issue's lost scans of 1.2.0's /WIS). An erase that
+    erased but reported failure: the next round stops (exit 6, -103) and
+    erases nothing; the person's step /GEWIST puts the booked state aside,
+    and the round after books what was scanned since. /WIS erases only
+    what is booked: with new scans behind, nothing."""
     write_ini(install.work, Silent="1", LastError="0")
-    write_sim(install.work, ["ART1", "AA2"], extra=["fault clear -1"])
+    first = ["ART1", "AA2", "ART2"]
+    write_sim(install.work, first, extra=["fault clear -1"])
     run = run_script(s, install, "scan-boeken.cmd")
-    expect(run.code, NOT_ERASED, "exit code")
-    run.says("NIET gewist", "LastError -1", "/WIS")
-    expect_booking(install, run, [], b"ART1" + b" " * 20 + b"2\r\n")
-    assert "barcode ART1" in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was erased"
-    assert read(install.work, NOG_WISSEN), "the erase still to do is not remembered"
+    expect(run.code, NOT_ERASED, "exit code, the erase failed")
+    run.says("NIET gewist", "LastError -1")
+    content = scan_rounds.convert(first)
+    expect_booking(install, run, [], content)
+    expect(scanner_barcodes(install), first, "the scanner after the failed erase")
+    expect(read(install.work, GEBOEKT), booked_block(3, content), GEBOEKT)
 
-    calls = trace(install.work)
+    second = ["ART3", "AA5"]
+    write_sim(install.work, first + second)  # scanned on, and the erase works again
+    earlier = install.archive()
     run = run_script(s, install, "scan-boeken.cmd")
-    expect(run.code, NOT_STARTED, "exit code, a booking waiting for the erase")
-    run.says("/WIS")
-    expect(trace(install.work), calls, "driver calls (scan must not run)")
-    expect(len(install.archive()), 1, "bookings")
+    expect(run.code, BOOKED, "exit code, the round after the failed erase")
+    expect_booking(install, run, earlier, scan_rounds.convert(second))
+    expect(scanner_barcodes(install), [], "the scanner after the guarded erase")
+    expect(read(install.work, GEBOEKT), b"", GEBOEKT)
 
-    write_sim(install.work, ["ART1", "AA2"])  # the scanner erases again
-    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
-    expect(run.code, BOOKED, "exit code of /WIS")
-    run.says("gewist")
-    assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was not erased"
-    expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
-    expect(len(install.archive()), 1, "bookings after /WIS")
+    # Erased, but the answer said it failed: the scanner holds only what is
+    # scanned after it, which does not begin with the booked scans.
+    write_sim(install.work, ["ART4"], extra=["fault cleared -1"])
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_ERASED, "exit code, erased but reported failed")
+    expect_booking(install, run, earlier, scan_rounds.convert(["ART4"]))
+    write_sim(install.work, ["ART5"])
+    calls = len(erase_calls(install))
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, STOPPED, "exit code, the scanner does not begin with the booked scans")
+    run.says("GESTOPT", "-103", "scan-boeken.cmd /GEWIST")
+    expect(install.archive(), earlier, "archive after the stop")
+    expect(len(erase_calls(install)), calls, "erase calls after the stop")
+    expect(scanner_barcodes(install), ["ART5"], "the scanner after the stop")
+    run = run_script(s, install, "scan-boeken.cmd", ["/GEWIST"])
+    expect(run.code, BOOKED, "exit code of /GEWIST")
+    run.says("opzij", "niets gewist")
+    expect(len(erase_calls(install)), calls, "erase calls of /GEWIST")
+    aside = os.listdir(os.path.join(install.work, ARCHIVE, "gewist"))
+    expect(len(aside), 1, "booked states put aside")
+    expect(read(os.path.join(install.work, ARCHIVE, "gewist"), aside[0]),
+           booked_block(1, scan_rounds.convert(["ART4"])), "the booked state put aside")
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the round after /GEWIST")
+    expect_booking(install, run, earlier, scan_rounds.convert(["ART5"]))
+    expect(scanner_barcodes(install), [], "the scanner after the round after /GEWIST")
 
-    calls = trace(install.work)
+    # /WIS: nothing booked is waiting; then a booking waits and a scan is
+    # taken behind it: /WIS erases nothing, the next round books the scan.
     run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
     expect(run.code, NOT_STARTED, "exit code of /WIS with nothing waiting")
-    expect(trace(install.work), calls, "driver calls of /WIS with nothing waiting")
+    write_sim(install.work, ["ART6"], extra=["fault clear -1"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_ERASED, "exit code, the erase failed")
+    write_sim(install.work, ["ART6", "ART7"])
+    calls = len(erase_calls(install))
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
+    expect(run.code, NOT_ERASED, "exit code of /WIS with a scan behind the booked one")
+    expect(len(erase_calls(install)), calls, "erase calls of /WIS with a scan behind the booked one")
+    expect(install.archive(), earlier, "archive after /WIS")
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the round after /WIS")
+    expect_booking(install, run, earlier, scan_rounds.convert(["ART7"]))
+    expect(scanner_barcodes(install), [], "the scanner at the end")
 
 
 def kill_at_start(s, install, proc):
@@ -344,7 +404,7 @@ def scan_never_started(s, install):
     for name, round_ in (("killed at its start", killed_at_start), ("cannot start", cannot_start)):
         run = round_()
         expect(run.code, FAILED, "exit code (%s)" % name)
-        run.says("LastError 10", "eerdere run", "niets geboekt", "niet gewist")
+        run.says("niet op gang gekomen", "niets geboekt", "niet gewist")
         expect(setting(install.work, "LastError"), "10", "LastError (%s)" % name)
         expect(install.archive(), [], "archive (%s)" % name)
         scanner_holds(install, sim)
@@ -371,7 +431,7 @@ def scan_never_started(s, install):
     run = run_script(s, install, "scan-boeken.cmd")
     expect(run.code, BOOKED, "exit code, the next good round")
     expect_booking(install, run, [], b"".join(b.encode() + b"\r\n" for b in later))
-    run.says("14 barcodes")
+    run.says("14 regels")
 
 
 def scan_old_export_held(s, install):
@@ -454,12 +514,19 @@ def wedgelog_booked(s, install):
     run.says("geen records", "niets geboekt")
     expect(len(install.archive()), 1, "bookings after a run without records")
 
+    # An export left behind (a booking that was cut off before it began, or
+    # records of a wedgelog the script did not wait for): booked before
+    # wedgelog can empty it.
+    earlier = install.archive()
     write(install.work, "DCdownload.txt", b"an export nobody booked\r\n")
-    run = run_script(s, install, "wedgelog-boeken.cmd")
-    expect(run.code, NOT_STARTED, "exit code, an old export")
-    run.says("niet geboekt")
-    expect(read(install.work, "DCdownload.txt"), b"an export nobody booked\r\n", "the old export")
-    expect(len(install.archive()), 1, "bookings after the old export")
+    proc = start_script(s, install, "wedgelog-boeken.cmd")
+    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+    expect(read(install.work, "DCdownload.txt"), None, "the old export once wedgelog runs")
+    s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+    run = finish(s, proc)
+    expect(run.code, NOTHING, "exit code, an old export and no records")
+    run.says("nog niet geboekt was, is geboekt")
+    expect_booking(install, run, earlier, b"an export nobody booked\r\n", export="DCdownload.txt")
 
 
 # -- folder names ----------------------------------------------------------------
@@ -522,13 +589,25 @@ def folder_names(s, install):
         expect(read(os.path.join(install.work, ARCHIVE), booking), expected, "booking (%s)" % name)
         expect(read(install.work, "DCdownload.txt"), None, "the export after booking (%s)" % name)
 
-        write(install.work, "DCdownload.txt", b"an export nobody booked\r\n")
-        run = run_script(s, install, "wedgelog-boeken.cmd")
-        expect(run.code, NOT_STARTED, "exit code of wedgelog-boeken, an old export (%s)" % name)
-        run.says(work + "\\DCdownload.txt staat er nog")
+        write(install.work, "scan-boeken.lck", b"")
+        release = scan_e2e.hold(s, install.work, "scan-boeken.lck")
+        try:
+            write_ini(install.work, Silent="1", LastError="0")
+            run = run_script(s, install, "scan-boeken.cmd")
+        finally:
+            release()
+        expect(run.code, NOT_STARTED, "exit code of scan-boeken while another runs (%s)" % name)
+        run.says("er loopt al een scan-boeken.cmd in de werkmap " + work + ":")
+
+
+def scan_rounds_loop(s, install):
+    """The loop of rounds with an operator, failing erases and kills; the
+    oracle checks the invariant after every round (see scan_rounds.py)."""
+    scan_rounds.scan_rounds(s, install, start_script, finish)
 
 
 SCENARIOS = {
+    "scan_rounds": scan_rounds_loop,
     "scan_booked": scan_booked,
     "scan_not_booked": scan_not_booked,
     "scan_full_disk": scan_full_disk,
