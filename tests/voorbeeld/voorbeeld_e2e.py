@@ -453,6 +453,175 @@ def scan_old_export_held(s, install):
     expect(install.archive(), [], "archive")
 
 
+def book_with_failed_erase(s, install, scans, earlier=()):
+    """A round that books scans and whose erase fails: they stay booked in
+    GEBOEKT.TXT and in the scanner."""
+    write_sim(install.work, scans, extra=["fault clear -1"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_ERASED, "exit code, the erase failed")
+    expect_booking(install, run, list(earlier), scan_rounds.convert(scans))
+    expect(scanner_barcodes(install), scans, "the scanner after the failed erase")
+
+
+def error_lines(install):
+    return (read(install.work, "Scan_error.txt") or b"").decode("latin-1")
+
+
+# A quantity scanned first after a booking belongs to the booked article:
+# the booked scans, the scans taken after them, and what the message about
+# the quantity names (the booked article and its booked quantity).
+BOUNDARY_CASES = [
+    ("after an article without quantity", ["ART-NOQTY"], ["AA3"], ["ART-NOQTY", "geboekt aantal: geen"]),
+    ("after five digits", ["ART-FIVE", "AA1", "AA2", "AA3", "AA4", "AA5"], ["AA6", "ART-NEXT"],
+     ["ART-FIVE", "geboekt aantal: 12345"]),
+    ("AA0", ["ART-TWO", "AA2"], ["AA0", "AA7", "ART-LAST", "AA4"], ["ART-TWO", "geboekt aantal: 2"]),
+]
+
+
+def scan_boundary(s, install):
+    """A quantity code right behind the booked scans is not booked (it
+    belongs to an article already booked), and Scan_error.txt names that
+    article and its booked quantity; what follows it is booked, the scanner
+    is erased, and a range of quantities only is erased too (an empty block
+    in GEBOEKT.TXT), not left for ever."""
+    write_ini(install.work, Silent="1", LastError="0")
+    for name, booked, new, words in BOUNDARY_CASES:
+        earlier = install.archive()
+        book_with_failed_erase(s, install, booked, earlier)
+        earlier = install.archive()
+        write(install.work, "Scan_error.txt", b"")
+        write_sim(install.work, booked + new)
+        run = run_script(s, install, "scan-boeken.cmd")
+        expect(run.code, BOOKED, "exit code (%s)" % name)
+        lines = scan_rounds.convert(new)
+        if lines:
+            expect_booking(install, run, earlier, lines)
+        else:
+            expect(install.archive(), earlier, "archive (%s): nothing to book" % name)
+            run.says("alleen aantallen")
+        message = [line for line in error_lines(install).splitlines() if "al geboekte artikel" in line]
+        assert message and all(w in message[0] for w in words), "Scan_error.txt (%s): %r" % (name, error_lines(install))
+        expect(scanner_barcodes(install), [], "the scanner (%s)" % name)
+        expect(read(install.work, GEBOEKT), b"", "%s (%s)" % (GEBOEKT, name))
+
+
+def scan_swapped_and_undelivered(s, install):
+    """Another scanner on the cradle while scans are booked: the round stops
+    (exit 6), books and erases nothing; the person's step for it, putting the
+    first scanner back, loses nothing. A booked record that the driver does
+    not deliver: the download and the guard's read both fail, nothing is
+    booked twice and nothing erased; once it is delivered, the next round
+    books only the new scan."""
+    write_ini(install.work, Silent="1", LastError="0")
+    first = ["SCANNER-A1", "AA2", "SCANNER-A2"]
+    book_with_failed_erase(s, install, first)
+    other = ["SCANNER-B1", "SCANNER-B2", "AA9", "SCANNER-B3"]
+    write_sim(install.work, other)
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, STOPPED, "exit code, another scanner")
+    run.says("GESTOPT", "andere scanner", "zet dan de vorige terug")
+    expect(install.archive(), earlier, "archive, another scanner")
+    expect(scanner_barcodes(install), other, "the other scanner")
+    expect(erase_calls(install), ["csp2ClearData() = -1"], "erase calls, another scanner")
+
+    write_sim(install.work, first + ["SCANNER-A3"])  # the first one back, with a scan more
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the first scanner back")
+    expect_booking(install, run, earlier, scan_rounds.convert(["SCANNER-A3"]))
+    earlier = install.archive()
+    write_sim(install.work, other)  # and then the other one: its scans are new
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the other scanner after an erase")
+    expect_booking(install, run, earlier, scan_rounds.convert(other))
+
+    booked = ["UNDELIVERED-1", "UNDELIVERED-2", "AA3", "UNDELIVERED-3"]
+    earlier = install.archive()
+    book_with_failed_erase(s, install, booked, earlier)
+    earlier = install.archive()
+    write_sim(install.work, booked + ["UNDELIVERED-4"], extra=["skip 1"])
+    calls = len(erase_calls(install))
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, FAILED, "exit code, a booked record not delivered")
+    run.says("LastError -100", "niets geboekt", "niet gewist")
+    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
+    expect(run.code, NOT_ERASED, "exit code of /WIS, a booked record not delivered")
+    expect(install.archive(), earlier, "archive, a booked record not delivered")
+    expect(len(erase_calls(install)), calls, "erase calls, a booked record not delivered")
+    write_sim(install.work, booked + ["UNDELIVERED-4"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the record delivered again")
+    expect_booking(install, run, earlier, scan_rounds.convert(["UNDELIVERED-4"]))
+    expect(scanner_barcodes(install), [], "the scanner at the end")
+
+
+def pending_of_1_2_0(install, booking_name, content):
+    """What scan-boeken.cmd of 1.2.0 left after an erase that failed: its
+    booking in the archive and NOG-WISSEN.txt naming it."""
+    archive = os.path.join(install.work, ARCHIVE)
+    os.makedirs(archive, exist_ok=True)
+    if content is not None:
+        write(archive, booking_name, content)
+    path = wintest.windows_path(os.path.join(archive, booking_name))
+    write(install.work, NOG_WISSEN, "Geboekt in %s; de scanner is nog niet gewist. Start scan-boeken.cmd /WIS.\r\n" % path)
+
+
+def scan_upgrade(s, install):
+    """A 1.2.0 NOG-WISSEN.txt found on upgrade is adopted as the first booked
+    block (its count unknown, "*"): the new round books only the scans behind
+    it and erases through the guard. When that old erase had worked after
+    all, the round stops (exit 6) and /GEWIST is the way on. A NOG-WISSEN.txt
+    whose booking is gone stops the script with a line, erasing nothing."""
+    write_ini(install.work, Silent="1", LastError="0")
+    old = ["OLD-1", "AA1", "AA0", "OLD-2", "AA0"]
+    name = "DOWNLOAD-20261201-001.TXT"
+    pending_of_1_2_0(install, name, scan_rounds.convert(old))
+    write_sim(install.work, old + ["NEW-1", "AA4"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, a 1.2.0 booking waiting for its erase")
+    run.says("1.2.0", "overgenomen", name)
+    expect_booking(install, run, [name], scan_rounds.convert(["NEW-1", "AA4"]))
+    expect(scanner_barcodes(install), [], "the scanner after the adopted erase")
+    expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
+
+    earlier = install.archive()
+    pending_of_1_2_0(install, "DOWNLOAD-20261201-002.TXT", scan_rounds.convert(["OLD-3"]))
+    write_sim(install.work, ["NEW-2"])  # the 1.2.0 erase had worked after all
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, STOPPED, "exit code, the 1.2.0 erase had worked")
+    expect(erase_calls(install)[-1:], ["csp2ClearData() = 0"], "no erase in the stopped round")
+    run = run_script(s, install, "scan-boeken.cmd", ["/GEWIST"])
+    expect(run.code, BOOKED, "exit code of /GEWIST")
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code after /GEWIST")
+    expect_booking(install, run, earlier + ["DOWNLOAD-20261201-002.TXT"], scan_rounds.convert(["NEW-2"]))
+
+    pending_of_1_2_0(install, "DOWNLOAD-20261201-003.TXT", None)
+    write_sim(install.work, ["NEW-3"])
+    calls = trace(install.work)
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_STARTED, "exit code, a NOG-WISSEN.txt without its booking")
+    run.says("1.2.0", "kon niet worden overgenomen")
+    expect(trace(install.work), calls, "driver calls (scan must not run)")
+    expect(install.archive(), earlier, "archive, a NOG-WISSEN.txt without its booking")
+
+
+def scan_two_scripts(s, install):
+    """Two scan-boeken.cmd in one working folder at once: the second does
+    nothing and says so; the first books once."""
+    write_ini(install.work, Silent="1", LastError="0")
+    write_sim(install.work, ["TWICE-1", "AA5"], extra=["delay 3000"])
+    first = start_script(s, install, "scan-boeken.cmd")
+    s.wait_for(lambda: s._session_programs("scan.exe"), 60, "the first script's scan.exe")
+    second = run_script(s, install, "scan-boeken.cmd")
+    expect(second.code, NOT_STARTED, "exit code of the second script")
+    second.says("er loopt al een scan-boeken.cmd")
+    run = finish(s, first)
+    expect(run.code, BOOKED, "exit code of the first script")
+    expect_booking(install, run, [], scan_rounds.convert(["TWICE-1", "AA5"]))
+
+
 # -- boek-bestand.cmd -------------------------------------------------------------
 
 # The date as cmd shows it (%date%) in the locale a till may have, and the
@@ -608,6 +777,10 @@ def scan_rounds_loop(s, install):
 
 SCENARIOS = {
     "scan_rounds": scan_rounds_loop,
+    "scan_boundary": scan_boundary,
+    "scan_swapped_and_undelivered": scan_swapped_and_undelivered,
+    "scan_upgrade": scan_upgrade,
+    "scan_two_scripts": scan_two_scripts,
     "scan_booked": scan_booked,
     "scan_not_booked": scan_not_booked,
     "scan_full_disk": scan_full_disk,
