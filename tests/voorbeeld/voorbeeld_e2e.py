@@ -255,7 +255,17 @@ def scan_full_disk(s, install):
         expect(os.listdir(archive) if os.path.isdir(archive) else [], [], "archive (on a full disk)")
         scanner_holds(install, sim)
         expect(erase_calls(install), [], "erase calls (archive on a full disk)")
-        expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
+        expect(read(install.work, GEBOEKT), b"", GEBOEKT + " (archive on a full disk)")
+        expect(read(install.work, "BOEKING.TXT"), None, "the intent record (archive on a full disk)")
+
+        # Room again: the next round books the whole download once and erases.
+        os.remove(os.path.join(full, "filler"))
+        run = run_script(s, install, "scan-boeken.cmd", [wintest.windows_path(install.work), wintest.windows_path(archive)])
+        expect(run.code, BOOKED, "exit code (the archive has room again)")
+        expect(os.listdir(archive), [n for n in os.listdir(archive) if n.startswith("DOWNLOAD-")], "archive: bookings only")
+        expect(len(os.listdir(archive)), 1, "bookings (the archive has room again)")
+        expect(read(archive, os.listdir(archive)[0]), scan_rounds.convert(stream), "the booking")
+        expect(scan_rounds.held_scans(install.work), [], "the scanner (the archive has room again)")
 
 
 def booked_block(count, content):
@@ -698,6 +708,93 @@ def wedgelog_booked(s, install):
     expect_booking(install, run, earlier, b"an export nobody booked\r\n", export="DCdownload.txt")
 
 
+def wedgelog_round_cut_after_booking(s, install, first, cut):
+    """A wedgelog-boeken.cmd round whose records are typed and then booked,
+    with cut(proc) called once wedgelog's window is closed; returns the
+    records' lines."""
+    proc = start_script(s, install, "wedgelog-boeken.cmd")
+    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+    s.focus(wid)
+    expected = wedgelog_e2e.type_pairs(s, first, first + 2)
+    s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
+    cut(proc, wid)
+    return expected
+
+
+def expect_finished_once(s, install, earlier, expected, what):
+    """The next start finishes the cut booking (the export goes, it was
+    booked) and books nothing twice."""
+    proc = start_script(s, install, "wedgelog-boeken.cmd")
+    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+    s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+    run = finish(s, proc)
+    expect(run.code, NOTHING, "exit code of the start after %s" % what)
+    run.says("afgebroken boeking is afgemaakt")
+    added = sorted(set(install.archive()) - set(earlier))
+    expect(len(added), 1, "bookings of the records (%s)" % what)
+    expect(read(os.path.join(install.work, ARCHIVE), added[0]), expected, "the booking (%s)" % what)
+    expect(read(install.work, "DCdownload.txt"), None, "the export after the start after %s" % what)
+    expect(read(install.work, "BOEKING-DC.TXT"), None, "the intent record after the start after %s" % what)
+
+
+def wedgelog_killed_booking(s, install):
+    """wedgelog-boeken.cmd stopped between its booking and the removal of
+    the export: the next start finishes the booking (the export goes) and
+    does not book it again. First with the export held by another program,
+    so the removal fails for sure; then with the script killed the instant
+    the booking appears in the archive."""
+    archive = os.path.join(install.work, ARCHIVE)
+    os.makedirs(archive)
+    released = []
+
+    def hold_then_close(proc, wid):
+        # Another program holds the export, sharing reading and writing
+        # but not deletion: the booking's copy works, the removal fails.
+        p = s.start(scan_e2e.HOLDER, args=["DCdownload.txt", "held.flag", "release.flag", "share-write"],
+                    cwd=install.work)
+        s.wait_file(os.path.join(install.work, "held.flag"))
+        s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+        run = finish(s, proc)
+        expect(run.code, NOT_ERASED, "exit code, the export held")
+        run.says("kon niet worden weggehaald", "de volgende start haalt het weg")
+        write(install.work, "release.flag", b"")
+        expect(s.wait_exit(p, timeout=30), 0, "the holder's exit status")
+        released.append(True)
+
+    earlier = install.archive()
+    expected = wedgelog_round_cut_after_booking(s, install, 1, hold_then_close)
+    assert released
+    expect(len(install.archive()), len(earlier) + 1, "bookings with the export held")
+    expect(read(install.work, "DCdownload.txt"), expected, "the export, booked but not removed")
+    os.remove(os.path.join(install.work, "held.flag"))
+    os.remove(os.path.join(install.work, "release.flag"))
+    expect_finished_once(s, install, earlier, expected, "a held export")
+
+    def kill_at_booking(proc, wid):
+        watch = scan_e2e.FolderWatch(archive)
+        try:
+            s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+            while proc.poll() is None:
+                for mask, name in watch.events(0.05):
+                    if name.startswith("DCdownload-") and mask & scan_e2e._IN_MOVED_TO:
+                        assert scan_rounds.stop(proc), "the script ended before its kill"
+                        return
+        finally:
+            watch.close()
+        raise AssertionError("the script ended before its booking appeared")
+
+    for attempt in range(3):
+        earlier = install.archive()
+        expected = wedgelog_round_cut_after_booking(s, install, 10 * attempt + 10, kill_at_booking)
+        if read(install.work, "BOEKING-DC.TXT") is None:
+            print("attempt %d: the script had finished its booking before the kill" % attempt)
+            continue
+        print("killed at the booking; the export is %s" % ("still there" if read(install.work, "DCdownload.txt") else "gone"))
+        expect_finished_once(s, install, earlier, expected, "a kill at the booking")
+        return
+    raise AssertionError("the kill never came before the booking was finished")
+
+
 # -- folder names ----------------------------------------------------------------
 
 # Working folders whose names hold what cmd reads as commands or expands:
@@ -788,6 +885,7 @@ SCENARIOS = {
     "scan_never_started": scan_never_started,
     "scan_old_export_held": scan_old_export_held,
     "wedgelog_booked": wedgelog_booked,
+    "wedgelog_killed_booking": wedgelog_killed_booking,
     "booking_names": booking_names,
     "folder_names": folder_names,
 }
