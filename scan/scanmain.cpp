@@ -235,14 +235,19 @@ class MainProcedure : public TimerHandler {
   // the number read only when every line reached the export file.
   void End() {
     std::int32_t lastError = exportComplete_ ? result_ : kLastErrorIncomplete;
-    // An option run's record count goes before its result: a LastError
-    // that is not -100 has its Records beside it. Without them the caller
-    // cannot book the range, so a refused write leaves -100.
+    // A download behind the booked scans that never read the scanner (no
+    // export file made, no scanner on any port) has no record count: its
+    // caller must not take a 0 for "nothing new" beside an older Records.
+    if (options_.run == BookedRun::Download && recordsRead_ < 0 && lastError >= 0) lastError = kLastErrorIncomplete;
+    // An option run's record count goes before its result, so a result
+    // has the Records of its own run beside it. Without them the caller
+    // cannot book a download's range: a refused write leaves -100 then. A
+    // guarded erase's result stands (the scanner is erased or not).
     if (recordsRead_ >= 0) {
       if (const int c = services_.settings.Write(kScannerSection, kRecordsKey, static_cast<long long>(recordsRead_));
           c != 0) {
         ShowSettingNotWritten(kRecordsKey, c, std::string());
-        lastError = kLastErrorIncomplete;
+        if (options_.run == BookedRun::Download) lastError = kLastErrorIncomplete;
       }
     }
     if (const int c = WriteLastError(services_.settings, lastError); c != 0) {

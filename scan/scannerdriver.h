@@ -36,8 +36,13 @@ class Csp2Driver {
   // record is not delivered.
   virtual std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) = 0;
 
-  // Erases the barcodes stored in the scanner. Its result is passed on
-  // (ClearScanner) but never judged.
+  // Erases the barcodes stored in the scanner. Returns 0 when it erased
+  // them, else the driver's failure code. scan trusts only a 0: any other
+  // value is reported and becomes LastError (the delete run, the guarded
+  // erase), and the scans count as still there. A failure code does not
+  // prove that nothing was erased: an erase whose answer was lost looks
+  // the same, which is why a caller erases again only through the guarded
+  // erase, which reads the scanner first.
   virtual std::int32_t csp2ClearData() = 0;
 
   // Gives the port back as it was. Returns 0 on success, else the driver's
@@ -56,7 +61,7 @@ class Csp32Driver {
   virtual std::int32_t cspReadData() = 0;
   // As csp2GetPacket.
   virtual std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) = 0;
-  // As csp2ClearData: erases; its result is passed on but never judged.
+  // As csp2ClearData: 0 when erased, else the failure code, judged the same way.
   virtual std::int32_t cspClearBarCodes() = 0;
   // Gives the port back. Its result is ignored: cspPowerDown's tells
   // whether the reset worked.

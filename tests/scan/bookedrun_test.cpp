@@ -160,6 +160,26 @@ TEST_F(BookedRunTest, DownloadWhenTheScannerIsNotTheBookedOne) {
   }
 }
 
+// A download behind the booked scans that never read the scanner has no
+// Records of its own: LastError -100, never a 0 that a caller would take
+// for "nothing new" beside an earlier run's Records.
+TEST_F(BookedRunTest, DownloadThatNeverReadTheScannerIsNotFinished) {
+  for (const char* name : {"no scanner on any port", "export file not made"}) {
+    SCOPED_TRACE(name);
+    Prepare({"ART1", "AA2", "ART2"}, Block("2", Line("ART1", "2")));
+    SetSetting("Records", "7");
+    if (name[0] == 'n') {
+      driver.port = 0;
+    } else {
+      files.HoldByOtherProgram("DOWNLOAD.TXT");
+    }
+    Download();
+    EXPECT_EQ(Setting("LastError"), "-100");
+    EXPECT_EQ(Setting("Records"), "7");
+    EXPECT_EQ(window.messages.size(), 1u);
+  }
+}
+
 // The guarded erase erases only a scanner that holds exactly the booked
 // scans; it never touches an export file.
 TEST_F(BookedRunTest, GuardedEraseErasesOnlyTheBookedScans) {

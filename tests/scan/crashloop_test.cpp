@@ -60,6 +60,10 @@ class CrashLoopTest : public ScanTest {
   }
 
   std::string ReadCount() const { return std::to_string(driver.records.size()); }
+
+  // The settings an option run leaves for its caller.
+  std::string Kenmerk() const { return Setting("Kenmerk"); }
+  std::string Records() const { return Setting("Records"); }
 };
 
 TEST_F(CrashLoopTest, DownloadStoppedAtEachCallNeverLeavesAFalseCount) {
@@ -136,6 +140,71 @@ TEST_F(CrashLoopTest, RunWithoutItsLibraryStoppedAtEachCallKeepsTheEarlierExport
         EXPECT_FALSE(left.erased);
       }
       EXPECT_EQ(seen, (std::set<std::string>{kEarlierLastError, "-100"}));
+    }
+  }
+}
+
+// The runs behind the booked scans stopped dead after each call, from
+// LastError=22 and its export. The caller trusts LastError only beside its
+// own Kenmerk: then a download's result comes with its Records and its
+// whole export, and the guarded erase's 0 with an erased scanner. A stop
+// between the clear and the LastError write leaves an erased scanner
+// beside -100: the caller keeps its booked file, and its next download
+// finds a scanner that does not begin with it (-103) and stops.
+TEST_F(CrashLoopTest, OptionRunsStoppedAtEachCallNeverLeaveAFalseResult) {
+  struct Run {
+    const char* name;
+    std::string parameters;
+    std::size_t booked;
+  };
+  for (const Run& run : {Run{"download behind", "/NAGEBOEKT:GEBOEKT.TXT /KENMERK:T1", 120},
+                         Run{"guarded erase", "/WISGEBOEKT:GEBOEKT.TXT /KENMERK:T1", 239}}) {
+    SCOPED_TRACE(run.name);
+    const bool download = run.booked < 239;
+    const auto booked = [&](FakeScannerDriver&) { files.SetFile("GEBOEKT.TXT", BookedFileOf(driver, run.booked)); };
+    const Left clean = RunUntil(-1, true, run.parameters, booked);
+    ASSERT_EQ(Kenmerk(), "T1");
+    ASSERT_EQ(Records(), "239");
+    ASSERT_EQ(clean.erased, !download);
+    ASSERT_EQ(clean.lastError, download ? std::to_string(Lines(clean.exportBytes).size()) : "0");
+
+    std::set<std::string> seen;
+    bool erasedBesideNotFinished = false;
+    for (int k = 0; k <= clean.calls; ++k) {
+      SCOPED_TRACE("stopped after call " + std::to_string(k));
+      const Left left = RunUntil(k, true, run.parameters, booked);
+      seen.insert(left.lastError);
+      ExpectWholeSettingsFile(left, clean);
+      EXPECT_EQ(files.Contents("GEBOEKT.TXT"), BookedFileOf(driver, run.booked));
+      if (left.lastError == kEarlierLastError) {
+        EXPECT_EQ(Kenmerk(), "<absent>") << "22 beside this run's token";
+        EXPECT_EQ(left.exportBytes, EarlierExport());
+      } else if (left.lastError != "-100") {
+        EXPECT_EQ(left.lastError, clean.lastError);
+        EXPECT_EQ(Kenmerk(), "T1");
+        EXPECT_EQ(Records(), "239");
+        EXPECT_EQ(left.exportBytes, clean.exportBytes);
+        EXPECT_EQ(left.erased, clean.erased);
+      }
+      if (download) {
+        EXPECT_FALSE(left.erased);
+      } else {
+        EXPECT_EQ(left.exportBytes, EarlierExport());
+        if (left.erased && left.lastError == "-100") erasedBesideNotFinished = true;
+      }
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{kEarlierLastError, "-100", clean.lastError}));
+    if (!download) {
+      EXPECT_TRUE(erasedBesideNotFinished) << "no stop fell between the clear and the LastError write";
+      // What the caller's next round meets after such a stop: a download
+      // behind the same booking finds the scanner not beginning with it.
+      StartFromEarlierRun(true);
+      files.SetFile("GEBOEKT.TXT", BookedFileOf(driver, run.booked));
+      driver.records.clear();
+      driver.AddBarcode("ART-AFTER-THE-ERASE");
+      RunProgram("/NAGEBOEKT:GEBOEKT.TXT /KENMERK:T2");
+      EXPECT_EQ(Setting("LastError"), "-103");
+      EXPECT_EQ(ExportFile(), "");
     }
   }
 }

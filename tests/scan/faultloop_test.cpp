@@ -12,6 +12,7 @@
 // failure to a person, leave only whole lines in the export and error files,
 // and leave a positive LastError only beside the whole export it counts.
 #include <algorithm>
+#include <set>
 #include <functional>
 #include <string>
 #include <utility>
@@ -345,6 +346,168 @@ TEST_F(FaultLoopTest, EachDriverFailureGivesItsLastErrorAndReport) {
         EXPECT_EQ(run.exportBytes, EarlierExport());
       } else if (c.lastError != "-100") {
         EXPECT_EQ(run.exportBytes, "");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The runs behind the booked scans, from LastError=22 and its export: a
+// download behind a booking of the first 120 of the 239 records, and a
+// guarded erase of a scanner that holds exactly the booked 239. Each file
+// call (the booked file's reading included) failed once and for good, and
+// each settings write refused once and for good. What the caller reads
+// must be true: a result other than -100 (or the earlier 22) comes with
+// this run's Kenmerk beside it, a download's with the clean run's export
+// and Records; the guarded erase says 0 only when it erased, and erases
+// only when it read the booked file whole; a refused run (-105) calls no
+// driver and leaves the earlier export.
+class OptionRunFaultTest : public FaultLoopTest {
+ protected:
+  struct Run {
+    const char* name;
+    std::string parameters;
+    std::size_t booked;  // records the booked file covers
+    bool download;
+  };
+
+  Outcome RunOption(const Run& run, bool silent, const Faults& faults) {
+    return RunOnce(
+        silent,
+        [&](FakeOsFile& f, MemoryProfileStore& s, FakeScannerDriver& d) {
+          f.SetFile("GEBOEKT.TXT", BookedFileOf(d, run.booked));
+          faults(f, s, d);
+        },
+        run.parameters);
+  }
+
+  // What the caller may conclude holds, whatever failed.
+  void CheckOptionRun(const Run& run, const Outcome& out, const Outcome& clean, const std::string& cleanRecords) {
+    EXPECT_TRUE(out.windowClosed || !out.windowRan);
+    EXPECT_EQ(out.openHandles, 0);
+    EXPECT_EQ(files.Contents("GEBOEKT.TXT"), BookedFileOf(driver, run.booked)) << "the booked file was changed";
+    if (out.lastError == "-105" || out.lastError == kEarlierLastError) {
+      EXPECT_TRUE(driver.calls.empty()) << "a refused run called the driver";
+      EXPECT_EQ(out.exportBytes, EarlierExport());
+    } else if (out.lastError != "-100") {
+      EXPECT_EQ(out.lastError, clean.lastError);
+      EXPECT_EQ(Setting("Kenmerk"), "T1");
+      if (run.download) {
+        EXPECT_EQ(Setting("Records"), cleanRecords);
+      }
+    }
+    if (run.download) {
+      if (out.lastError == clean.lastError) {
+        EXPECT_EQ(out.exportBytes, clean.exportBytes);
+      }
+      if (out.exportBytes != EarlierExport()) {
+        EXPECT_TRUE(IsSubsequence(Lines(out.exportBytes), Lines(clean.exportBytes)));
+      }
+      EXPECT_FALSE(driver.erased);
+    } else {
+      if (out.lastError == "0") {
+        EXPECT_TRUE(driver.erased);
+      }
+      if (driver.erased) {
+        EXPECT_TRUE(out.lastError == "0" || out.lastError == "-100") << out.lastError;
+      }
+      EXPECT_EQ(out.exportBytes, EarlierExport()) << "the guarded erase touched the export";
+    }
+  }
+
+  const std::vector<Run> runs_ = {
+      {"download behind", "/NAGEBOEKT:GEBOEKT.TXT /KENMERK:T1", 120, true},
+      {"guarded erase", "/WISGEBOEKT:GEBOEKT.TXT /KENMERK:T1", 239, false},
+  };
+};
+
+TEST_F(OptionRunFaultTest, EachFileCallFailedOnceAndForGood) {
+  for (const Run& run : runs_) {
+    for (bool silent : {false, true}) {
+      SCOPED_TRACE(std::string(run.name) + (silent ? ", silent" : ", message boxes"));
+      const Outcome clean = RunOption(run, silent, NoFault);
+      const std::string cleanRecords = Setting("Records");
+      // A download's result is the number of lines it wrote; the erase's 0: erased.
+      const std::string lines = std::to_string(clean.exportBytes == EarlierExport() ? 0 : Lines(clean.exportBytes).size());
+      ASSERT_EQ(clean.lastError, run.download ? lines : "0");
+      ASSERT_GT(clean.exportBytes.size(), run.download ? 1024u : 0u);
+      ASSERT_EQ(cleanRecords, "239");
+      ASSERT_EQ(driver.erased, !run.download);
+      std::set<std::string> seen;
+      for (int k = 1; k <= clean.calls; ++k) {
+        for (bool forGood : {false, true}) {
+          SCOPED_TRACE("call " + std::to_string(k) + (forGood ? " and every later write" : " only") + " fails");
+          const Outcome out = RunOption(run, silent, [k, forGood](FakeOsFile& f, MemoryProfileStore&, FakeScannerDriver&) {
+            if (forGood) {
+              f.FailEveryWriteFrom(k, 112);
+            } else {
+              f.FailCall(k, 5);
+            }
+          });
+          seen.insert(out.lastError);
+          CheckOptionRun(run, out, clean, cleanRecords);
+          // A failure that changed the result reached a person.
+          const std::vector<std::string> reports = out.Reports();
+          if (out.lastError != clean.lastError) {
+            EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const std::string& r) {
+                          return IsFailureReport(r) || r.rfind("Het geboekte bestand kon niet", 0) == 0;
+                        }) ||
+                        (silent && !out.boxes.empty()));
+          }
+        }
+      }
+      // The booked file's reading failed (-105), and for the download the
+      // export too (-100).
+      EXPECT_TRUE(seen.count("-105"));
+      if (run.download) {
+        EXPECT_TRUE(seen.count("-100"));
+      }
+    }
+  }
+}
+
+TEST_F(OptionRunFaultTest, EachSettingsWriteRefusedOnceAndForGood) {
+  for (const Run& run : runs_) {
+    for (bool silent : {false, true}) {
+      SCOPED_TRACE(std::string(run.name) + (silent ? ", silent" : ", message boxes"));
+      const Outcome clean = RunOption(run, silent, NoFault);
+      const std::string cleanRecords = Setting("Records");
+      ASSERT_EQ(clean.puts, (std::vector<std::string>{"Scanner/LastError=-100", "Scanner/Kenmerk=T1",
+                                                      "Scanner/Records=239", "Scanner/LastError=" + clean.lastError,
+                                                      "__Dont_Touch_Me__/Sectors=0"}));
+      for (int p = 1; p <= static_cast<int>(clean.puts.size()); ++p) {
+        for (bool forGood : {false, true}) {
+          SCOPED_TRACE("settings write " + std::to_string(p) + (forGood ? " and every later one" : " only") +
+                       " refused");
+          const Outcome out = RunOption(run, silent, [p, forGood](FakeOsFile&, MemoryProfileStore& s, FakeScannerDriver&) {
+            if (forGood) {
+              s.FailEveryPutFrom(p, 32);
+            } else {
+              s.FailPut(p, 32);
+            }
+          });
+          CheckOptionRun(run, out, clean, cleanRecords);
+          // One box in every mode per refused write of LastError, Kenmerk or Records.
+          int refused = 0;
+          for (int q = p; q <= (forGood ? static_cast<int>(out.puts.size()) : p); ++q)
+            if (q <= static_cast<int>(out.puts.size()) && out.puts[static_cast<std::size_t>(q - 1)].rfind("Scanner/", 0) == 0)
+              ++refused;
+          int settingBoxes = 0;
+          for (const std::string& box : out.boxes)
+            if (box.find(" kon niet in het instellingen bestand worden gezet. Fout: 32") != std::string::npos) ++settingBoxes;
+          EXPECT_EQ(settingBoxes, refused);
+          // The mark or the token refused: nothing is done.
+          if (p <= 2) {
+            EXPECT_TRUE(driver.calls.empty());
+          }
+          // Records refused: a download cannot be booked; a guarded erase's result stands.
+          if (p == 3 && !forGood) {
+            EXPECT_EQ(out.lastError, run.download ? "-100" : clean.lastError);
+          }
+        }
       }
     }
   }

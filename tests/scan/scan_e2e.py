@@ -824,6 +824,134 @@ def full_disk_many_lines(s, exe, root):
         expect(setting(folder, "LastError"), NOT_FINISHED, "LastError")
 
 
+# -- the runs behind the booked scans ---------------------------------------------
+
+TOKEN = "R20261213x1"
+
+
+def line(article, quantity=""):
+    """An export line, built here from the layout rules: up to 15 characters
+    the article in 15 columns and the quantity right-aligned in 10; longer,
+    the article, ";" and the quantity in 10, or "; 1"."""
+    if len(article) <= 15:
+        text = article + ((" " * (25 - len(article) - len(quantity)) + quantity) if quantity else "")
+    else:
+        text = article + ((";" + quantity.rjust(10)) if quantity else "; 1")
+    return (text + "\r\n").encode("latin-1")
+
+
+def block(count, data):
+    """A booked block: its header line and the bytes booked."""
+    return b"#GEBOEKT %s %d\r\n" % (str(count).encode(), len(data)) + data
+
+
+def get_calls(barcodes):
+    return ["csp2GetPacket(%d, 63) = %d" % (i, len(b) + 6) for i, b in enumerate(barcodes)]
+
+
+def booked_download(s, exe, root):
+    """/NAGEBOEKT: the scans behind the booked ones, converted as their own
+    range, into the export named by parameter 1; a quantity right behind the
+    booked article is not written but named in Scan_error.txt; Kenmerk,
+    Records and LastError (the lines written) in scan.ini; the booked file
+    (here in a folder with a blank, its path quoted) is only read. Then a
+    scanner that does not begin with the booked scans: -103, an empty export."""
+    folder = os.path.join(root, "work")
+    books = os.path.join(root, "my books")
+    os.makedirs(folder)
+    os.makedirs(books)
+    scans = ["ART1", "AA2", "LONG-SHELF-CODE-0001", "AA4", "AA5", "ART3", "AA0", "AA9"]
+    booked = block(2, line("ART1", "2")) + block("*", line("LONG-SHELF-CODE-0001"))
+    write(books, "GEBOEKT.TXT", booked)
+    write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
+    write_sim(folder, scans)
+    booked_path = wintest.windows_path(os.path.join(books, "GEBOEKT.TXT"))
+    # Wine quotes an argument that holds a blank, as a caller on Windows must.
+    out = run_scan(s, exe, folder, args=["OUT.TXT", "/NAGEBOEKT:" + booked_path, "/KENMERK:" + TOKEN])
+    expect(out.boxes, 0, "message boxes")
+    expect(read(folder, "OUT.TXT"), line("ART3", "9"), "OUT.TXT")
+    expect(read(folder, "Scan_error.txt"),
+           b"De eerste nieuwe barcode is een aantal bij het al geboekte artikel LONG-SHELF-CODE-0001 (geboekt "
+           b"aantal: geen). Met de nieuwe cijfers zou het aantal 45 zijn.|Dit aantal wordt niet geboekt: pas de "
+           b"boeking zo nodig met de hand aan.\r\n", "Scan_error.txt")
+    expect((setting(folder, "Kenmerk"), setting(folder, "Records"), setting(folder, "LastError")),
+           (TOKEN, "8", "1"), "Kenmerk, Records, LastError")
+    expect(trace(folder), ["csp2Init(0) = 0", "csp2ReadData() = 8"] + get_calls(scans) + ["csp2Restore() = 0"],
+           "driver calls")
+    expect(read(books, "GEBOEKT.TXT"), booked, "GEBOEKT.TXT")
+
+    # Another scanner on the cradle: nothing written, one box, -103.
+    write_ini(folder, LastError=EARLIER_LAST_ERROR)
+    write_sim(folder, ["OTHER1", "AA2", "ART9"])
+    os.remove(os.path.join(folder, "trace.txt"))
+    out = run_scan(s, exe, folder, args=["/NAGEBOEKT:" + booked_path, "/KENMERK:" + TOKEN])
+    expect(out.boxes, 1, "message boxes (another scanner)")
+    expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT (another scanner)")
+    expect((setting(folder, "Records"), setting(folder, "LastError")), ("3", "-103"), "Records, LastError")
+    assert not any("Clear" in c for c in trace(folder)), "the scanner was erased"
+
+
+def guarded_erase(s, exe, root):
+    """/WISGEBOEKT: a scanner that holds exactly the booked scans is erased
+    (LastError 0); one with new scans behind them (-104) or another scanner
+    (-103) is not; an erase that erased but answered -7 ("fault cleared
+    -7") gives -7, and the next download behind the same booking then finds
+    a scanner that does not begin with it (-103). No export file is made or
+    touched, and no progress window or box shows for -104."""
+    booked = block(2, line("ART1", "2")) + block(1, line("ART2"))
+    cases = [
+        ("exact", ["ART1", "AA2", "ART2"], [], "0", True),
+        ("new scans", ["ART1", "AA2", "ART2", "AA5", "ART3"], [], "-104", False),
+        ("another scanner", ["OTHER1", "AA2", "ART2"], [], "-103", False),
+        ("erased but answered -7", ["ART1", "AA2", "ART2"], ["fault cleared -7"], "-7", True),
+    ]
+    for name, scans, extra, last_error, erased in cases:
+        folder = os.path.join(root, name.replace(" ", "_"))
+        os.makedirs(folder)
+        write_ini(folder, Silent="1", LastError=EARLIER_LAST_ERROR)
+        write_sim(folder, scans, extra=extra)
+        write(folder, "GEBOEKT.TXT", booked)
+        write(folder, "DOWNLOAD.TXT", SAMPLE_SESSION_FILE)
+        out = run_scan(s, exe, folder, args=["/WISGEBOEKT:GEBOEKT.TXT", "/KENMERK:" + TOKEN])
+        expect((out.boxes, out.window_seen), (0, False), "boxes and window (%s)" % name)
+        expect((setting(folder, "Kenmerk"), setting(folder, "Records"), setting(folder, "LastError")),
+               (TOKEN, str(len(scans)), last_error), "Kenmerk, Records, LastError (%s)" % name)
+        expect("barcode ART" not in read(folder, "scanner.sim").decode("latin-1"), erased, "erased (%s)" % name)
+        clears = ["csp2ClearData() = %s" % ("0" if last_error == "0" else last_error)] if erased else []
+        expect(trace(folder), ["csp2Init(0) = 0", "csp2ReadData() = %d" % len(scans)] + get_calls(scans) + clears +
+               ["csp2Restore() = 0"], "driver calls (%s)" % name)
+        expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT (%s)" % name)
+        expect(read(folder, "GEBOEKT.TXT"), booked, "GEBOEKT.TXT (%s)" % name)
+    folder = os.path.join(root, "erased_but_answered_-7")
+    write(folder, "scanner.sim", read(folder, "scanner.sim") + b"barcode ART4\n")
+    out = run_scan(s, exe, folder, args=["/NAGEBOEKT:GEBOEKT.TXT", "/KENMERK:" + TOKEN])
+    expect((out.boxes, setting(folder, "LastError")), (0, "-103"), "boxes, LastError of the next download")
+    expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT of the next download")
+
+
+def booked_refused(s, exe, root):
+    """Option runs that cannot go do nothing (LastError -105, no driver call,
+    the earlier export kept): a missing booked file, and an option beside
+    /DELETE, which must never erase."""
+    for name, args in [("missing", ["/NAGEBOEKT:GEBOEKT.TXT", "/KENMERK:" + TOKEN]),
+                       ("with delete", ["/WISGEBOEKT:GEBOEKT.TXT", "/KENMERK:" + TOKEN, "/DELETE"]),
+                       ("delete first", ["/DELETE", "/NAGEBOEKT:GEBOEKT.TXT", "/KENMERK:" + TOKEN])]:
+        folder = os.path.join(root, name.replace(" ", "_"))
+        os.makedirs(folder)
+        write_ini(folder, LastError=EARLIER_LAST_ERROR)
+        write_sim(folder, ["ART1"])
+        write(folder, "DOWNLOAD.TXT", SAMPLE_SESSION_FILE)
+        if name != "missing":
+            write(folder, "GEBOEKT.TXT", block(1, line("ART1")))
+        out = run_scan(s, exe, folder, args=args)
+        expect(out.boxes, 1, "message boxes (%s)" % name)
+        expect((setting(folder, "Kenmerk"), setting(folder, "LastError")), (TOKEN, "-105"),
+               "Kenmerk, LastError (%s)" % name)
+        expect(trace(folder), [], "driver calls (%s)" % name)
+        expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT (%s)" % name)
+        assert "barcode ART1" in read(folder, "scanner.sim").decode("latin-1"), "erased (%s)" % name
+
+
 SCENARIOS = {
     "sample_session": sample_session,
     "no_settings_file": no_settings_file,
@@ -851,6 +979,9 @@ SCENARIOS = {
     "killed_at_settings_rewrite": killed_at_settings_rewrite,
     "failed_clear": failed_clear,
     "undelivered_record": undelivered_record,
+    "booked_download": booked_download,
+    "guarded_erase": guarded_erase,
+    "booked_refused": booked_refused,
 }
 
 HOLDER = None  # another program that holds a file open (fileholder.exe)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bookedscans.h"
 #include "fake_osfile.h"
 #include "fake_runlock.h"
 #include "fake_scannerdriver.h"
@@ -132,6 +133,16 @@ inline std::vector<std::string> Lines(const std::string& bytes) {
     lines.push_back(bytes.substr(start, end - start));
   EXPECT_EQ(start, bytes.size()) << "the file does not end with CR LF";
   return lines;
+}
+
+// The booked file of a booking of the first `count` records in `driver`
+// (CS1504 layout): one block "#GEBOEKT <count> <bytes>" with the bytes a
+// download of just those records writes.
+inline std::string BookedFileOf(const FakeScannerDriver& driver, std::size_t count) {
+  std::vector<FixedText<kBufferSize>> texts;
+  for (const std::string& record : driver.records) texts.emplace_back(record.substr(2, record.size() - 6));
+  const std::string bytes = RangeBytes(texts, 0, count);
+  return "#GEBOEKT " + std::to_string(count) + " " + std::to_string(bytes.size()) + "\r\n" + bytes;
 }
 
 // n spaces.
