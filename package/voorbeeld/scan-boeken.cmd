@@ -329,6 +329,10 @@ exit /b 4
 for %%G in ("%GEBOEKT%") do echo scan-boeken: de stand in de werkmap kon niet worden geschreven (%%~fG of een tijdelijk bestand ernaast; schijf vol, geen rechten?): niets geboekt, niets gewist.
 exit /b 5
 
+:stand_na_boeking
+for %%B in ("%BOEKING%") do for %%G in ("%GEBOEKT%") do echo scan-boeken: geboekt in %%~fB, maar %%~fG kon niet worden bijgewerkt (vastgehouden, schijf vol?): niets gewist. De volgende start maakt het af.
+exit /b 3
+
 :opzij_mislukt
 for %%A in ("%ARCHIEF%\gewist") do echo scan-boeken: GEBOEKT.TXT kon niet opzij worden gezet in %%~fA: er is niets veranderd.
 exit /b 5
@@ -477,7 +481,8 @@ if errorlevel 1 goto boek_blok_mislukt
 move /y "GEBOEKT.NW~" "%GEBOEKT%" >nul 2>&1
 rem Lukt dat niet, dan staat de boeking er wel: het voornemen blijft, en
 rem de volgende start maakt de stand af (herstel, vooruit).
-if exist "GEBOEKT.NW~" set "STOP=stand_mislukt"
+if exist "GEBOEKT.NW~" if defined BOEKING set "STOP=stand_na_boeking"
+if exist "GEBOEKT.NW~" if not defined BOEKING set "STOP=stand_mislukt"
 if defined STOP goto :eof
 if exist "%VOORNEMEN%" del /f /q "%VOORNEMEN%" >nul 2>&1
 goto :eof

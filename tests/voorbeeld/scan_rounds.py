@@ -246,10 +246,15 @@ def run_round(s, install, start_script, finish, args, kill, rng):
     proc = start_script(s, install, "scan-boeken.cmd", args)
     killed = False
     if kill == "scan.exe":
+        # The download's scan.exe or the guarded erase's, at a random instant
+        # of its run (the erase's may die between its clear and its result).
+        which = rng.choice([1, 2])
+        seen = set()
         deadline = time.monotonic() + 60
-        while not s._session_programs("scan.exe") and proc.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.01)
-        time.sleep(rng.uniform(0, 1.0))
+        while len(seen) < which and proc.poll() is None and time.monotonic() < deadline:
+            seen.update(s._session_programs("scan.exe"))
+            time.sleep(0.005)
+        time.sleep(rng.uniform(0, 0.8))
         killed = s.kill_program("scan.exe") > 0
     elif kill == "script":
         time.sleep(rng.uniform(0, 2.0))
@@ -292,6 +297,11 @@ def person_step(protocol, run, install, oracle):
     return []
 
 
+# (fault, kill) of the first rounds.
+FIRST_ROUNDS = [("fault clear -1", None), (None, "script at booking"), ("fault cleared -1", None),
+                ("fault clear -1", "scan.exe"), (None, "script"), ("fault cleared -1", "script at booking")]
+
+
 def scan_rounds(s, install, start_script, finish):
     protocol = os.environ.get("ROUNDS_PROTOCOL", "1.3.0")
     seed = int(os.environ.get("ROUNDS_SEED", "27"))
@@ -308,23 +318,34 @@ def scan_rounds(s, install, start_script, finish):
     while time.monotonic() - started < seconds:
         new = operator.scans()
         oracle.take(new)
-        faults = []
-        chance = rng.random()
-        if chance < 0.25:
-            faults.append("fault clear -1")
+        # The first rounds meet each fault once for sure (a slow machine
+        # runs few rounds); then chance decides.
+        if figures.rounds < len(FIRST_ROUNDS):
+            fault, kill = FIRST_ROUNDS[figures.rounds]
+        else:
+            fault, kill = None, None
+            chance = rng.random()
+            if chance < 0.25:
+                fault = "fault clear -1"
+            elif chance < 0.4:
+                fault = "fault cleared -1"
+            chance = rng.random()
+            if chance < 0.15:
+                kill = "scan.exe"
+            elif chance < 0.27:
+                kill = "script"
+            elif chance < 0.42:
+                kill = "script at booking"
+        if fault == "fault cleared -1" and protocol == "1.2.0":
+            fault = "fault clear -1"  # 1.2.0's simulator knows no "cleared"
+        if fault == "fault clear -1":
             figures.failed_erases += 1
-        elif chance < 0.4 and protocol != "1.2.0":
-            faults.append("fault cleared -1")
+        elif fault:
             figures.cleared_erases += 1
-        write_scanner(install.work, held_scans(install.work) + new, faults)
-        chance = rng.random()
-        kill = None
-        if chance < 0.15:
-            kill = "scan.exe"
-        elif chance < 0.27:
-            kill = "script"
-        elif chance < 0.42:
-            kill = "script at booking"
+        # A round that kills scan.exe slows the scanner's link (each init and
+        # read takes 0.2 s), so that a random instant falls inside a run.
+        slow = ["delay 200"] if kill == "scan.exe" else []
+        write_scanner(install.work, held_scans(install.work) + new, ([fault] if fault else []) + slow)
         if args:
             figures.steps[args[0]] = figures.steps.get(args[0], 0) + 1
         run, killed = run_round(s, install, start_script, finish, args, kill, rng)

@@ -617,6 +617,35 @@ def scan_upgrade(s, install):
     expect(install.archive(), earlier, "archive, a NOG-WISSEN.txt without its booking")
 
 
+def scan_state_held(s, install):
+    """GEBOEKT.TXT held by another program when a booking has just been
+    made: the booking stands, the script erases nothing and says so, and
+    the next start finishes the state from its intent record (roll
+    forward): the scans are booked once and then erased."""
+    write_ini(install.work, Silent="1", LastError="0")
+    write(install.work, GEBOEKT, b"")
+    scans = ["HELD-1", "AA4", "HELD-2"]
+    write_sim(install.work, scans)
+    release = scan_e2e.hold(s, install.work, GEBOEKT)
+    try:
+        run = run_script(s, install, "scan-boeken.cmd")
+    finally:
+        release()
+    expect(run.code, NOT_ERASED, "exit code, the booked state held")
+    run.says("kon niet worden bijgewerkt", "niets gewist")
+    expect_booking(install, run, [], scan_rounds.convert(scans))
+    expect(erase_calls(install), [], "erase calls, the booked state held")
+    assert read(install.work, "BOEKING.TXT"), "the intent record is gone"
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code of the next start")
+    run.says("afgebroken boeking is afgemaakt")
+    expect(install.archive(), earlier, "archive after the next start (nothing booked twice)")
+    expect(scanner_barcodes(install), [], "the scanner after the next start")
+    expect(read(install.work, GEBOEKT), b"", GEBOEKT)
+    expect(read(install.work, "BOEKING.TXT"), None, "the intent record")
+
+
 def scan_two_scripts(s, install):
     """Two scan-boeken.cmd in one working folder at once: the second does
     nothing and says so; the first books once."""
@@ -878,6 +907,7 @@ SCENARIOS = {
     "scan_swapped_and_undelivered": scan_swapped_and_undelivered,
     "scan_upgrade": scan_upgrade,
     "scan_two_scripts": scan_two_scripts,
+    "scan_state_held": scan_state_held,
     "scan_booked": scan_booked,
     "scan_not_booked": scan_not_booked,
     "scan_full_disk": scan_full_disk,
