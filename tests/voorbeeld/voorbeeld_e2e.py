@@ -221,6 +221,24 @@ def scan_not_booked(s, install):
         expect(erase_calls(install), [], "erase calls (%s)" % name)
         os.remove(os.path.join(install.work, "trace.txt"))
 
+    # No scanner answers on any port: LastError -102 where scan tells that
+    # case apart, else -100 (a download behind the booked scans that never
+    # read the scanner); the line says which, and nothing is booked or erased.
+    write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+    write_sim(install.work, ["ART1", "AA2"], port="none")
+    sim = read(install.work, "scanner.sim")
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, FAILED, "exit code (no scanner)")
+    value = setting(install.work, "LastError")
+    assert value in ("-102", "-100"), "LastError (no scanner): %r" % value
+    if value == "-102":
+        run.says("geen scanner gevonden", "LastError -102", "niets geboekt", "niets gewist")
+    else:
+        run.says("LastError -100", "niets geboekt", "niet gewist")
+    expect(install.archive(), [], "archive (no scanner)")
+    scanner_holds(install, sim)
+    expect(erase_calls(install), [], "erase calls (no scanner)")
+
 
 def scan_full_disk(s, install):
     """A full disk: the export on it is not complete, so nothing is booked;
