@@ -8,7 +8,9 @@
 
 std::string LoadBookedBlocks(const BookedOptions& options, const std::string& exportFileName, OsFile& os,
                              std::vector<BookedBlock>* blocks) {
-  const std::string name = FixedText<kMaxPathLength>(options.bookedFile).ClippedString();
+  // Trailing blanks are no part of a name; a name too long is refused (45)
+  // by FullPath, never cut to name another file.
+  const std::string name(Clip(options.bookedFile));
   std::string path;
   int code = os.FullPath(name, &path);
   if (code != 0) path = name;

@@ -2,6 +2,8 @@
 // the records behind them.
 #include "bookedscans.h"
 
+#include <algorithm>
+
 #include "scanmessages.h"
 
 namespace {
@@ -69,7 +71,9 @@ std::string QuantityText(const PendingArticle& article) {
 ScannerRecords FetchAllRecords(ScannerLink& link, std::int32_t count, ErrorReporter& report) {
   ScannerRecords records;
   if (count <= 0) return records;
-  records.texts.reserve(static_cast<std::size_t>(count));
+  // A driver may claim far more records than it delivers: room is made
+  // for those that come, not for the count.
+  records.texts.reserve(static_cast<std::size_t>(std::min<std::int32_t>(count, 65536)));
   for (std::int32_t index = 0; index < count; ++index) {
     const BarcodeRecord record = FetchBarcode(link, index);
     if (record.count <= 0) {

@@ -132,7 +132,8 @@ inline constexpr const char* kNothingErasedOrBooked =
 // artikel 8711234567890 (geboekt aantal: 12). Met de nieuwe cijfers zou
 // het aantal 123 zijn.|Dit aantal wordt niet geboekt: pas de boeking zo
 // nodig met de hand aan."
-inline constexpr const char* kQuantityAfterBooked = "De eerste nieuwe barcode is een aantal bij het al geboekte artikel ";
+inline constexpr const char* kQuantityAfterBooked =
+    "De eerste nieuwe barcode is een aantal bij het al geboekte artikel ";
 inline constexpr const char* kBookedQuantity = " (geboekt aantal: ";
 inline constexpr const char* kWouldBeQuantity = "). Met de nieuwe cijfers zou het aantal ";
 inline constexpr const char* kWouldBeQuantityEnd =

@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-20}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cmdline fuzz_inifile fuzz_convert)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cmdline fuzz_inifile fuzz_convert fuzz_booked)
 
 case "$seconds" in
   ''|*[!0-9]*) echo "fuzz.sh: seconds must be a whole number, not '$seconds'" >&2; exit 2 ;;

@@ -55,7 +55,7 @@ cmake --preset native "$werror" >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
-echo "== fuzzers: command line, INI engine, barcode conversion (10 s each)"
+echo "== fuzzers: command line, INI engine, barcode conversion, booked file (10 s each)"
 scripts/fuzz.sh 10
 
 run32=yes

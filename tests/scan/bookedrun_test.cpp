@@ -11,6 +11,8 @@
 #include "bookedscans.h"
 #include "scan_fixture.h"
 #include "scansettings.h"
+#include "tempfolder.h"
+#include "textfile.h"
 
 namespace {
 
@@ -281,6 +283,9 @@ TEST_F(BookedRunTest, RefusedRunsDoNothing) {
       {"/NAGEBOEKT without a file", "/NAGEBOEKT /KENMERK:T1", valid, "/NAGEBOEKT noemt geen geboekt bestand.", true},
       {"the booked file is the export file", "GEBOEKT.TXT /NAGEBOEKT:geboekt.txt /KENMERK:T1", valid,
        "Het geboekte bestand is het export bestand: geboekt.txt", true},
+      {"a booked file name too long", "/WISGEBOEKT:" + std::string(300, 'g') + " /KENMERK:T1", valid,
+       "Het geboekte bestand kon niet worden gelezen: " + std::string(300, 'g') + ". Fout: 45 (Invalid Filename)",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -425,6 +430,40 @@ TEST_F(BookedRunTest, BookedFileTooLarge) {
   EXPECT_EQ(ReadBookedFile(files, kBookedName, &bytes), 8);
   EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The booked file read from disk through the platform's back end (POSIX
+// natively, Win32 under Wine): whole, in more than one read call's worth,
+// or not at all.
+TEST(BookedFileOnDisk, ReadWholeOrNotAtAll) {
+  TempFolder folder;
+  const std::string path = folder.File("GEBOEKT.TXT");
+  std::string bytes;
+  for (int i = 0; bytes.size() < 200000; ++i) bytes += "#GEBOEKT 1 7\r\nART" + std::to_string(i % 10) + "\r\n";
+  bytes += std::string(1, '\0') + "\xff";
+  WriteBytes(path, bytes);
+  std::string read;
+  EXPECT_EQ(ReadBookedFile(SystemOsFile(), path, &read), 0);
+  EXPECT_EQ(read, bytes);
+
+  WriteBytes(path, "");
+  EXPECT_EQ(ReadBookedFile(SystemOsFile(), path, &read), 0);
+  EXPECT_EQ(read, "");
+
+  EXPECT_EQ(ReadBookedFile(SystemOsFile(), folder.File("MISSING.TXT"), &read), 2);
+
+  // A program that writes it now, and keeps others from writing: the file
+  // is not read half-written.
+  WriteBytes(path, bytes);
+  TextFile writer([&] { return path; }, 32);
+  ASSERT_EQ(writer.Open(), 0);
+  EXPECT_EQ(ReadBookedFile(SystemOsFile(), path, &read), 5);
+  EXPECT_EQ(read, "");
+  EXPECT_EQ(writer.Close(), 0);
 }
 
 }  // namespace

@@ -431,7 +431,8 @@ TEST_F(OptionRunFaultTest, EachFileCallFailedOnceAndForGood) {
       const Outcome clean = RunOption(run, silent, NoFault);
       const std::string cleanRecords = Setting("Records");
       // A download's result is the number of lines it wrote; the erase's 0: erased.
-      const std::string lines = std::to_string(clean.exportBytes == EarlierExport() ? 0 : Lines(clean.exportBytes).size());
+      const std::size_t written = clean.exportBytes == EarlierExport() ? 0 : Lines(clean.exportBytes).size();
+      const std::string lines = std::to_string(written);
       ASSERT_EQ(clean.lastError, run.download ? lines : "0");
       ASSERT_GT(clean.exportBytes.size(), run.download ? 1024u : 0u);
       ASSERT_EQ(cleanRecords, "239");
@@ -440,13 +441,14 @@ TEST_F(OptionRunFaultTest, EachFileCallFailedOnceAndForGood) {
       for (int k = 1; k <= clean.calls; ++k) {
         for (bool forGood : {false, true}) {
           SCOPED_TRACE("call " + std::to_string(k) + (forGood ? " and every later write" : " only") + " fails");
-          const Outcome out = RunOption(run, silent, [k, forGood](FakeOsFile& f, MemoryProfileStore&, FakeScannerDriver&) {
+          const auto fault = [k, forGood](FakeOsFile& f, MemoryProfileStore&, FakeScannerDriver&) {
             if (forGood) {
               f.FailEveryWriteFrom(k, 112);
             } else {
               f.FailCall(k, 5);
             }
-          });
+          };
+          const Outcome out = RunOption(run, silent, fault);
           seen.insert(out.lastError);
           CheckOptionRun(run, out, clean, cleanRecords);
           // A failure that changed the result reached a person.
@@ -482,22 +484,24 @@ TEST_F(OptionRunFaultTest, EachSettingsWriteRefusedOnceAndForGood) {
         for (bool forGood : {false, true}) {
           SCOPED_TRACE("settings write " + std::to_string(p) + (forGood ? " and every later one" : " only") +
                        " refused");
-          const Outcome out = RunOption(run, silent, [p, forGood](FakeOsFile&, MemoryProfileStore& s, FakeScannerDriver&) {
+          const auto refusal = [p, forGood](FakeOsFile&, MemoryProfileStore& s, FakeScannerDriver&) {
             if (forGood) {
               s.FailEveryPutFrom(p, 32);
             } else {
               s.FailPut(p, 32);
             }
-          });
+          };
+          const Outcome out = RunOption(run, silent, refusal);
           CheckOptionRun(run, out, clean, cleanRecords);
           // One box in every mode per refused write of LastError, Kenmerk or Records.
           int refused = 0;
-          for (int q = p; q <= (forGood ? static_cast<int>(out.puts.size()) : p); ++q)
-            if (q <= static_cast<int>(out.puts.size()) && out.puts[static_cast<std::size_t>(q - 1)].rfind("Scanner/", 0) == 0)
-              ++refused;
+          const int puts = static_cast<int>(out.puts.size());
+          for (int q = p; q <= std::min(forGood ? puts : p, puts); ++q)
+            if (out.puts[static_cast<std::size_t>(q - 1)].rfind("Scanner/", 0) == 0) ++refused;
           int settingBoxes = 0;
           for (const std::string& box : out.boxes)
-            if (box.find(" kon niet in het instellingen bestand worden gezet. Fout: 32") != std::string::npos) ++settingBoxes;
+            if (box.find(" kon niet in het instellingen bestand worden gezet. Fout: 32") != std::string::npos)
+              ++settingBoxes;
           EXPECT_EQ(settingBoxes, refused);
           // The mark or the token refused: nothing is done.
           if (p <= 2) {
