@@ -201,7 +201,13 @@ if "%GEBOEKT_AANTAL%"=="0" goto niets_gelezen
 goto wissen
 :nul_achter_ster
 rem Na een overgenomen boeking van 1.2.0 is het aantal geboekte scans niet
-rem bekend; een leeg blok met * neemt wat er aan aantallen achter staat.
+rem bekend; een leeg blok met * neemt wat er aan aantallen achter staat
+rem (niets, als er niets achter staat).
+call :blok_aantal
+set "BOEKING="
+call :boek_blok
+if defined STOP goto %STOP%
+goto wissen
 :leeg_blok
 call :blok_aantal
 set "BOEKING="

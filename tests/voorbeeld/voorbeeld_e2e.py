@@ -612,6 +612,17 @@ def scan_upgrade(s, install):
     expect(scanner_barcodes(install), [], "the scanner after the adopted erase")
     expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
 
+    # The scanner holds just the 1.2.0 booking's scans: nothing new is
+    # booked, and the guarded erase takes them.
+    earlier = install.archive()
+    pending_of_1_2_0(install, "DOWNLOAD-20261201-004.TXT", scan_rounds.convert(["OLD-4", "AA5"]))
+    write_sim(install.work, ["OLD-4", "AA5"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, only the 1.2.0 booking in the scanner")
+    run.says("de scanner is gewist")
+    expect(install.archive(), sorted(earlier + ["DOWNLOAD-20261201-004.TXT"]), "archive, nothing new booked")
+    expect(scanner_barcodes(install), [], "the scanner after the adopted erase")
+
     earlier = install.archive()
     pending_of_1_2_0(install, "DOWNLOAD-20261201-002.TXT", scan_rounds.convert(["OLD-3"]))
     write_sim(install.work, ["NEW-2"])  # the 1.2.0 erase had worked after all
