@@ -169,9 +169,9 @@ class Operator:
         self.rng = rng
         self.number = 0
 
-    def scans(self):
+    def scans(self, at_least=0):
         out = []
-        for _ in range(self.rng.choice([0, 1, 2, 3, 5, 8])):
+        for _ in range(max(at_least, self.rng.choice([0, 1, 2, 3, 5, 8]))):
             if self.rng.random() < 0.08:
                 out.append("AA%d" % self.rng.randrange(10))
             self.number += 1
@@ -316,7 +316,7 @@ def scan_rounds(s, install, start_script, finish):
     args = []
     started = time.monotonic()
     while time.monotonic() - started < seconds:
-        new = operator.scans()
+        new = operator.scans(at_least=1 if figures.rounds < len(FIRST_ROUNDS) else 0)
         oracle.take(new)
         # The first rounds meet each fault once for sure (a slow machine
         # runs few rounds); then chance decides.
