@@ -146,30 +146,29 @@ std::string NotBookedMessage(const BookedCheck& check, std::size_t total) {
 ConversionResult ConvertBehindBooked(const std::vector<FixedText<kBufferSize>>& records, const BookedCheck& check,
                                      TextFile& exportFile, ErrorReporter& report) {
   if (check.booked >= records.size()) return ConversionResult();
-  std::int32_t articles = 0;
-  ConversionResult result = WriteExportFile(exportFile, report, [&](ExportLines& out) {
-    std::size_t i = check.booked;
-    if (check.hasLastArticle) {
-      // The digits right behind the booking would have gone to its last
-      // article; that line is booked already, so they are shown, not written.
-      PendingArticle wouldBe = check.lastArticle;
-      ByteLines none;
-      bool anyDigit = false;
-      for (; i < records.size() && IsQuantityRecord(records[i]); ++i) {
-        ConvertRecord(records[i], wouldBe, none, nullptr);
-        anyDigit = true;
-      }
-      if (anyDigit) {
-        report.ReportError(msg::kQuantityAfterBooked + check.lastArticle.artikel.ClippedString() +
-                           msg::kBookedQuantity + QuantityText(check.lastArticle) + msg::kWouldBeQuantity +
-                           QuantityText(wouldBe) + msg::kWouldBeQuantityEnd);
-      }
+  ExportLines out(exportFile, report);
+  if (!out.Open()) return out.Close();
+  std::size_t i = check.booked;
+  if (check.hasLastArticle) {
+    // The digits right behind the booking would have gone to its last
+    // article; that line is booked already, so they are shown, not written.
+    PendingArticle wouldBe = check.lastArticle;
+    ByteLines none;
+    bool anyDigit = false;
+    for (; i < records.size() && IsQuantityRecord(records[i]); ++i) {
+      ConvertRecord(records[i], wouldBe, none, nullptr);
+      anyDigit = true;
     }
-    PendingArticle pending;
-    for (; i < records.size(); ++i) ConvertRecord(records[i], pending, out, &report);
-    ClosePendingArticle(out, pending);
-    articles = pending.artikelen;
-  });
-  result.articles = articles;
+    if (anyDigit) {
+      report.ReportError(msg::kQuantityAfterBooked + check.lastArticle.artikel.ClippedString() +
+                         msg::kBookedQuantity + QuantityText(check.lastArticle) + msg::kWouldBeQuantity +
+                         QuantityText(wouldBe) + msg::kWouldBeQuantityEnd);
+    }
+  }
+  PendingArticle pending;
+  for (; i < records.size(); ++i) ConvertRecord(records[i], pending, out, &report);
+  ClosePendingArticle(out, pending);
+  ConversionResult result = out.Close();
+  result.articles = pending.artikelen;
   return result;
 }

@@ -12,8 +12,20 @@ namespace {
 // The quantity of a pending article never has more than five digits.
 constexpr std::uint8_t kMaxDigits = 5;
 
-void HandleArticleRecord(ArticleLines& out, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
-  ClosePendingArticle(out, pending);
+// The record handlers take the lines' own type: the download's calls on
+// its ExportLines (a final class) are direct, with no virtual call per line.
+template <typename Lines>
+void ClosePending(Lines& lines, PendingArticle& pending) {
+  if (!pending.artikel15.IsBlank()) lines.Append(ComposeArticleLine(pending));
+  if (pending.cijfers > 0) {
+    pending.aantal.Blank();
+    pending.cijfers = 0;
+  }
+}
+
+template <typename Lines>
+void HandleArticleRecord(Lines& out, PendingArticle& pending, const FixedText<kBufferSize>& barcode) {
+  ClosePending(out, pending);
   pending.artikel = barcode;
   // A CR or LF in a barcode (Code 128, full-ASCII Code 39, or frame bytes
   // pulled in by an oversized byte count) would split the article's line in
@@ -54,41 +66,43 @@ void HandleQuantityRecord(ErrorReporter* report, PendingArticle& pending, const 
   } else if (pending.cijfers <= kMaxDigits) {
     AppendDigit(pending, d);
   } else if (pending.cijfers == kMaxDigits + 1) {
-    if (report)
+    if (report) {
       report->ReportError(std::string(msg::kQuantityCapped) + std::string(pending.artikel15.View()) +
-                    msg::kQuantityCappedAantal + std::string(pending.aantal.View()));
+                          msg::kQuantityCappedAantal + std::string(pending.aantal.View()));
+    }
     pending.aantal = "99999";
   }
 }
-
-}  // namespace
 
 // A quantity barcode is "AA" and a digit. "AA" with a letter or any other
 // byte third is an article code that happens to start with AA (AAX1234567),
 // and a letter must never become part of a quantity. "AA" alone keeps its
 // old meaning: a digit that is a blank.
-bool IsQuantityRecord(const FixedText<kBufferSize>& barcode) {
+bool IsQuantity(const FixedText<kBufferSize>& barcode) {
   if (barcode.At(0) != 'A' || barcode.At(1) != 'A') return false;
   const char d = barcode.At(2);
   return (d >= '0' && d <= '9') || barcode.Length() == 2;
 }
 
-void ConvertRecord(const FixedText<kBufferSize>& barcode, PendingArticle& pending, ArticleLines& lines,
-                   ErrorReporter* report) {
-  if (IsQuantityRecord(barcode)) {
+template <typename Lines>
+void Convert(const FixedText<kBufferSize>& barcode, PendingArticle& pending, Lines& lines, ErrorReporter* report) {
+  if (IsQuantity(barcode)) {
     HandleQuantityRecord(report, pending, barcode);
   } else {
     HandleArticleRecord(lines, pending, barcode);
   }
 }
 
-void ClosePendingArticle(ArticleLines& lines, PendingArticle& pending) {
-  if (!pending.artikel15.IsBlank()) lines.Append(ComposeArticleLine(pending));
-  if (pending.cijfers > 0) {
-    pending.aantal.Blank();
-    pending.cijfers = 0;
-  }
+}  // namespace
+
+bool IsQuantityRecord(const FixedText<kBufferSize>& barcode) { return IsQuantity(barcode); }
+
+void ConvertRecord(const FixedText<kBufferSize>& barcode, PendingArticle& pending, ArticleLines& lines,
+                   ErrorReporter* report) {
+  Convert(barcode, pending, lines, report);
 }
+
+void ClosePendingArticle(ArticleLines& lines, PendingArticle& pending) { ClosePending(lines, pending); }
 
 void ExportLines::Append(const FixedText<kRegelWidth>& regel) {
   const int c = file_.Add(regel.View());
@@ -120,54 +134,38 @@ FixedText<kRegelWidth> ComposeArticleLine(const PendingArticle& pending) {
   return regel;
 }
 
-ConversionResult WriteExportFile(TextFile& exportFile, ErrorReporter& report,
-                                 const std::function<void(ExportLines&)>& write) {
+bool ExportLines::Open() {
+  if (const int c = file_.Open(kReadWriteDenyWrite); c != 0) {
+    report_.ReportError(msg::kExportNotOpened + NumberText(c));
+    return false;
+  }
+  opened_ = true;
+  return true;
+}
+
+ConversionResult ExportLines::Close() {
   ConversionResult result;
-  if (const int c = exportFile.Open(kReadWriteDenyWrite); c != 0) {
-    report.ReportError(msg::kExportNotOpened + NumberText(c));
+  if (!opened_) {
     result.code = -9;
     result.complete = false;
     return result;
   }
-  ExportLines out(exportFile, report);
-  write(out);
-
+  opened_ = false;
   // The close writes out the last lines; when that fails they are not in
   // the file, and the user must hear of it: in the one report of the
   // refused lines counted, when there are any.
-  const int closeCode = exportFile.Close();
-  if (closeCode != 0) out.complete_ = false;
+  const int closeCode = file_.Close();
+  if (closeCode != 0) complete_ = false;
   const std::string notSaved = closeCode != 0 ? msg::kExportNotSaved + NumberText(closeCode) : std::string();
-  if (out.refused_ > 1) {
-    report.ReportError(msg::kMoreLinesNotAdded + NumberText(out.refused_ - 1) + msg::kMoreLinesNotAddedEnd +
-                       NumberText(out.lastRefusal_) + (notSaved.empty() ? "" : "|" + notSaved));
+  if (refused_ > 1) {
+    report_.ReportError(msg::kMoreLinesNotAdded + NumberText(refused_ - 1) + msg::kMoreLinesNotAddedEnd +
+                        NumberText(lastRefusal_) + (notSaved.empty() ? "" : "|" + notSaved));
   } else if (!notSaved.empty()) {
-    report.ReportError(notSaved);
+    report_.ReportError(notSaved);
   }
-  result.complete = out.complete_;
+  result.complete = complete_;
   // Lines still in the write buffer when the close failed did not reach the file.
-  result.lines = closeCode != 0 ? 0 : out.taken_;
-  return result;
-}
-
-ConversionResult ConvertBarcodes(ScannerLink& link, std::int32_t count, TextFile& exportFile, ErrorReporter& report) {
-  if (count <= 0) return ConversionResult();
-  std::int32_t articles = 0;
-  ConversionResult result = WriteExportFile(exportFile, report, [&](ExportLines& out) {
-    PendingArticle pending;
-    for (std::int32_t index = 0; index < count; ++index) {
-      const BarcodeRecord record = FetchBarcode(link, index);
-      if (record.count <= 0) {  // not delivered: skipped, the pending article stays
-        ReportUndelivered(report, index, count, record.count);
-        out.MarkIncomplete();
-        continue;
-      }
-      ConvertRecord(record.text, pending, out, &report);
-    }
-    ClosePendingArticle(out, pending);
-    articles = pending.artikelen;
-  });
-  result.articles = articles;
+  result.lines = closeCode != 0 ? 0 : taken_;
   return result;
 }
 
@@ -177,4 +175,24 @@ ConversionResult ConvertBarcodes(ScannerLink& link, std::int32_t count, TextFile
 void ReportUndelivered(ErrorReporter& report, std::int32_t index, std::int32_t count, std::int32_t n) {
   report.ReportError(msg::kBarcodeNotRead + NumberText(static_cast<long long>(index) + 1) + msg::kBarcodeNotReadOf +
                      NumberText(count) + msg::kBarcodeNotReadEnd + NumberText(n));
+}
+
+ConversionResult ConvertBarcodes(ScannerLink& link, std::int32_t count, TextFile& exportFile, ErrorReporter& report) {
+  if (count <= 0) return ConversionResult();
+  ExportLines out(exportFile, report);
+  if (!out.Open()) return out.Close();
+  PendingArticle pending;
+  for (std::int32_t index = 0; index < count; ++index) {
+    const BarcodeRecord record = FetchBarcode(link, index);
+    if (record.count <= 0) {  // not delivered: skipped, the pending article stays
+      ReportUndelivered(report, index, count, record.count);
+      out.MarkIncomplete();
+      continue;
+    }
+    Convert(record.text, pending, out, &report);
+  }
+  ClosePending(out, pending);
+  ConversionResult result = out.Close();
+  result.articles = pending.artikelen;
+  return result;
 }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "fixedtext.h"
 #include "reporterror.h"
@@ -42,36 +41,41 @@ class ArticleLines {
   virtual void Append(const FixedText<kRegelWidth>& regel) = 0;
 };
 
-// The export file while a conversion writes it. Of the lines the file
-// refuses, the first is reported with its text; later ones (a disk that
-// stays full refuses every line after it) are only counted, and reported
-// once at the end, so the clerk does not have to close a box per line.
+// The export file while a conversion writes it: Open, the lines, Close.
+// Of the lines the file refuses, the first is reported with its text;
+// later ones (a disk that stays full refuses every line after it) are only
+// counted, and reported once at the end, so the clerk does not have to
+// close a box per line.
 class ExportLines final : public ArticleLines {
  public:
   ExportLines(TextFile& file, ErrorReporter& report) : file_(file), report_(report) {}
+
+  // Opens the export file. False when it cannot be opened: reported
+  // ("Export bestand kon niet worden geopend. Fout: "), and Close then
+  // gives the code -9.
+  bool Open();
+
   void Append(const FixedText<kRegelWidth>& regel) override;
+
   // The export misses something that is not a refused line (a record the
   // driver did not deliver).
   void MarkIncomplete() { complete_ = false; }
 
+  // Closes the file and reports what did not reach it: a failed final
+  // write-out ("Export bestand kon niet worden opgeslagen. Fout: "), and
+  // the refused lines after the first, counted ("Nog N regels ...", with
+  // the failed close). Each makes the result not complete.
+  ConversionResult Close();
+
  private:
-  friend ConversionResult WriteExportFile(TextFile&, ErrorReporter&, const std::function<void(ExportLines&)>&);
   TextFile& file_;
   ErrorReporter& report_;
+  bool opened_ = false;
   bool complete_ = true;     // every line reached the file, every record was delivered
   std::int32_t taken_ = 0;   // lines the file took
   std::int32_t refused_ = 0; // lines the file refused
   int lastRefusal_ = 0;      // the code of the last refusal
 };
-
-// Opens `exportFile`, lets `write` append its lines, closes the file and
-// reports what did not reach it: the open's failure ("Export bestand kon
-// niet worden geopend. Fout: ", code -9, `write` not called), a failed
-// final write-out ("... opgeslagen. Fout: "), and the refused lines after
-// the first, counted ("Nog N regels ...", with the failed close). Each
-// makes the result not complete.
-ConversionResult WriteExportFile(TextFile& exportFile, ErrorReporter& report,
-                                 const std::function<void(ExportLines&)>& write);
 
 // True for a quantity record: "AA" and a digit, or "AA" alone (a digit
 // that is a blank). "AA" with any other third byte is an article.

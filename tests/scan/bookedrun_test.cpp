@@ -338,6 +338,23 @@ TEST_F(BookedRunTest, RecordsRefusedLeavesTheRunIncomplete) {
   }
 }
 
+// The model CS2000 (Csp32.dll, one frame byte) goes the same way.
+TEST_F(BookedRunTest, TheOtherModelToo) {
+  const std::string booked = Block("2", Line("ART1", "2"));
+  Prepare({}, booked);
+  SetSetting("Device", "CS2000");
+  driver.model = "CS2000";
+  for (const char* scan : {"ART1", "AA2", "LONG-SHELF-CODE-0001"}) driver.AddBarcode(scan);
+  Download();
+  EXPECT_EQ(Setting("LastError"), "1");
+  EXPECT_EQ(ExportFile(), Line("LONG-SHELF-CODE-0001"));
+  driver.records.pop_back();
+  Erase();
+  EXPECT_EQ(Setting("LastError"), "0");
+  EXPECT_EQ(driver.CountCalls("cspClearBarCodes("), 1);
+  EXPECT_EQ(driver.CountCalls("cspPowerDown("), 2);
+}
+
 // A refused Kenmerk ends the run there: the caller would not trust its
 // result. LastError stays -100 and nothing is done.
 TEST_F(BookedRunTest, KenmerkRefusedEndsTheRunAtItsStart) {
