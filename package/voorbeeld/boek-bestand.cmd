@@ -150,8 +150,15 @@ rem soms met de dag ervoor); de volgorde van dag, maand en jaar staat in het
 rem register als iDate (0: maand-dag-jaar, 1: dag-maand-jaar, 2:
 rem jaar-maand-dag). Lukt het niet, dan wordt het 00000000: het volgnummer
 rem houdt de namen toch uniek.
+rem reg.exe kan een enkele keer niet starten (een drukke kassa); dan nog
+rem twee keer, want zonder iDate wordt de datum als dag-maand-jaar gelezen,
+rem en 12/13/2026 (maand-dag-jaar) zou dan maand 13 geven.
 set "BOEK_IDATE="
+set /a BOEK_POGING=0
+:datum_idate
+set /a BOEK_POGING+=1
 for /f "tokens=3" %%a in ('reg query "HKCU\Control Panel\International" /v iDate 2^>nul') do set "BOEK_IDATE=%%a"
+if not defined BOEK_IDATE if %BOEK_POGING% LSS 3 goto datum_idate
 set "BOEK_D=%date%"
 set "BOEK_D=%BOEK_D:/= %"
 set "BOEK_D=%BOEK_D:-= %"
