@@ -29,14 +29,16 @@ import wintest  # noqa: E402
 import scan_e2e  # noqa: E402
 from scan_e2e import expect, read, setting, trace, write, write_ini, write_sim  # noqa: E402
 import wedgelog_e2e  # noqa: E402
+import scan_rounds  # noqa: E402
 
 WORK = "kassa 1 (werkmap)"
 ARCHIVE = "archief"
 NOG_WISSEN = "NOG-WISSEN.txt"
+GEBOEKT = "GEBOEKT.TXT"
 EARLIER_LAST_ERROR = scan_e2e.EARLIER_LAST_ERROR
 
 # The script's exit codes.
-BOOKED, NOTHING, FAILED, NOT_ERASED, BOOKING_FAILED, NOT_STARTED = 0, 1, 2, 3, 4, 5
+BOOKED, NOTHING, FAILED, NOT_ERASED, BOOKING_FAILED, NOT_STARTED, STOPPED = 0, 1, 2, 3, 4, 5, 6
 
 
 class Install:
@@ -74,9 +76,12 @@ class Install:
         write(self.scripts, script, text.replace(old, b'set "%s=%s"' % (name.encode(), value.encode())))
 
     def archive(self):
-        """The names in the archive folder (none when there is no folder)."""
+        """The names of the files in the archive folder (none when there is no
+        folder)."""
         folder = os.path.join(self.work, ARCHIVE)
-        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        if not os.path.isdir(folder):
+            return []
+        return sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
 
 
 class Run:
@@ -157,17 +162,19 @@ def scan_booked(s, install):
     run = run_script(s, install, "scan-boeken.cmd")
     expect(run.code, BOOKED, "exit code")
     expect_booking(install, run, [], scan_e2e.SAMPLE_SESSION_FILE)
-    run.says("17 barcodes")
+    run.says("5 regels")
     run.says("gewist")
     assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was not erased"
-    expect(trace(install.work)[-3:], ["csp2Init(0) = 0", "csp2ClearData() = 0", "csp2Restore() = 0"],
-           "the erase, after the download")
+    calls = trace(install.work)
+    expect(calls[-2:], ["csp2ClearData() = 0", "csp2Restore() = 0"], "the erase, after the download")
+    expect(sum(c.startswith("csp2ReadData") for c in calls), 2, "reads: the download and the guard's")
     expect(setting(install.work, "LastError"), "0", "LastError")
+    expect(read(install.work, GEBOEKT), b"", GEBOEKT + " after the erase")
     expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
 
     run = run_script(s, install, "scan-boeken.cmd")
     expect(run.code, NOTHING, "exit code, the scanner empty")
-    run.says("LastError 0", "niets geboekt")
+    run.says("de scanner is leeg", "niets geboekt")
     expect(len(install.archive()), 1, "bookings after the empty run")
     expect(len(erase_calls(install)), 1, "erase calls after the empty run")
 
@@ -179,8 +186,10 @@ def scan_booked(s, install):
     expect(read(os.path.join(install.work, ARCHIVE), first), scan_e2e.SAMPLE_SESSION_FILE, "the first booking")
 
 
-def kill_during_conversion(s, install, proc):
-    s.wait_for(lambda: len(read(install.work, "DOWNLOAD.TXT") or b"") >= 4096, 120, "4 KiB of export written")
+def kill_during_fetch(s, install, proc):
+    """Kills scan.exe in the middle of fetching its 3000 records."""
+    s.wait_for(lambda: (read(install.work, "trace.txt") or b"").count(b"csp2GetPacket") >= 1000, 120,
+               "1000 records fetched")
     expect(s.kill_program("scan.exe"), 1, "scan processes killed")
 
 
@@ -188,7 +197,7 @@ NOT_BOOKED_CASES = [
     # name, barcodes, extra directives, what happens during the run, LastError
     ("an undelivered record", ["ART1", "AA2", "ART2", "ART3"], ["skip 2"], None, "-100"),
     ("a read error", ["ART1", "AA2"], ["fault read -3"], None, "-3"),
-    ("a killed run", ["ART%05d" % i for i in range(3000)], ["delay get 2"], kill_during_conversion, "-100"),
+    ("a killed run", ["ART%05d" % i for i in range(3000)], ["delay get 2"], kill_during_fetch, "-100"),
 ]
 
 
@@ -211,6 +220,24 @@ def scan_not_booked(s, install):
         scanner_holds(install, sim)
         expect(erase_calls(install), [], "erase calls (%s)" % name)
         os.remove(os.path.join(install.work, "trace.txt"))
+
+    # No scanner answers on any port: LastError -102 where scan tells that
+    # case apart, else -100 (a download behind the booked scans that never
+    # read the scanner); the line says which, and nothing is booked or erased.
+    write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+    write_sim(install.work, ["ART1", "AA2"], port="none")
+    sim = read(install.work, "scanner.sim")
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, FAILED, "exit code (no scanner)")
+    value = setting(install.work, "LastError")
+    assert value in ("-102", "-100"), "LastError (no scanner): %r" % value
+    if value == "-102":
+        run.says("geen scanner gevonden", "LastError -102", "niets geboekt", "niets gewist")
+    else:
+        run.says("LastError -100", "niets geboekt", "niet gewist")
+    expect(install.archive(), [], "archive (no scanner)")
+    scanner_holds(install, sim)
+    expect(erase_calls(install), [], "erase calls (no scanner)")
 
 
 def scan_full_disk(s, install):
@@ -246,41 +273,102 @@ def scan_full_disk(s, install):
         expect(os.listdir(archive) if os.path.isdir(archive) else [], [], "archive (on a full disk)")
         scanner_holds(install, sim)
         expect(erase_calls(install), [], "erase calls (archive on a full disk)")
-        expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
+        expect(read(install.work, GEBOEKT), b"", GEBOEKT + " (archive on a full disk)")
+        expect(read(install.work, "BOEKING.TXT"), None, "the intent record (archive on a full disk)")
+
+        # Room again: the next round books the whole download once and erases.
+        os.remove(os.path.join(full, "filler"))
+        run = run_script(s, install, "scan-boeken.cmd", [wintest.windows_path(install.work), wintest.windows_path(archive)])
+        expect(run.code, BOOKED, "exit code (the archive has room again)")
+        expect(os.listdir(archive), [n for n in os.listdir(archive) if n.startswith("DOWNLOAD-")], "archive: bookings only")
+        expect(len(os.listdir(archive)), 1, "bookings (the archive has room again)")
+        expect(read(archive, os.listdir(archive)[0]), scan_rounds.convert(stream), "the booking")
+        expect(scan_rounds.held_scans(install.work), [], "the scanner (the archive has room again)")
+
+
+def booked_block(count, content):
+    return b"#GEBOEKT %s %d\r\n" % (str(count).encode(), len(content)) + content
+
+
+def scanner_barcodes(install):
+    return scan_rounds.held_scans(install.work)
 
 
 def scan_failed_erase(s, install):
-    """The erase after a booking fails: reported with the driver's code and
-    remembered, so the next run does not read (and book) the same scans
-    again; /WIS finishes the erase once the scanner works."""
+    """The erase after a booking fails and the scans stay: the next round,
+    with scans taken in between, books only the new ones and erases with
+    the guard (the issue's lost scans of 1.2.0's /WIS). An erase that
+    erased but reported failure: the next round stops (exit 6, -103) and
+    erases nothing; the person's step /GEWIST puts the booked state aside,
+    and the round after books what was scanned since. /WIS erases only
+    what is booked: with new scans behind, nothing."""
     write_ini(install.work, Silent="1", LastError="0")
-    write_sim(install.work, ["ART1", "AA2"], extra=["fault clear -1"])
+    first = ["ART1", "AA2", "ART2"]
+    write_sim(install.work, first, extra=["fault clear -1"])
     run = run_script(s, install, "scan-boeken.cmd")
-    expect(run.code, NOT_ERASED, "exit code")
-    run.says("NIET gewist", "LastError -1", "/WIS")
-    expect_booking(install, run, [], b"ART1" + b" " * 20 + b"2\r\n")
-    assert "barcode ART1" in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was erased"
-    assert read(install.work, NOG_WISSEN), "the erase still to do is not remembered"
+    expect(run.code, NOT_ERASED, "exit code, the erase failed")
+    run.says("NIET gewist", "LastError -1")
+    content = scan_rounds.convert(first)
+    expect_booking(install, run, [], content)
+    expect(scanner_barcodes(install), first, "the scanner after the failed erase")
+    expect(read(install.work, GEBOEKT), booked_block(3, content), GEBOEKT)
 
-    calls = trace(install.work)
+    second = ["ART3", "AA5"]
+    write_sim(install.work, first + second)  # scanned on, and the erase works again
+    earlier = install.archive()
     run = run_script(s, install, "scan-boeken.cmd")
-    expect(run.code, NOT_STARTED, "exit code, a booking waiting for the erase")
-    run.says("/WIS")
-    expect(trace(install.work), calls, "driver calls (scan must not run)")
-    expect(len(install.archive()), 1, "bookings")
+    expect(run.code, BOOKED, "exit code, the round after the failed erase")
+    expect_booking(install, run, earlier, scan_rounds.convert(second))
+    expect(scanner_barcodes(install), [], "the scanner after the guarded erase")
+    expect(read(install.work, GEBOEKT), b"", GEBOEKT)
 
-    write_sim(install.work, ["ART1", "AA2"])  # the scanner erases again
-    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
-    expect(run.code, BOOKED, "exit code of /WIS")
-    run.says("gewist")
-    assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was not erased"
-    expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
-    expect(len(install.archive()), 1, "bookings after /WIS")
+    # Erased, but the answer said it failed: the scanner holds only what is
+    # scanned after it, which does not begin with the booked scans.
+    write_sim(install.work, ["ART4"], extra=["fault cleared -1"])
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_ERASED, "exit code, erased but reported failed")
+    expect_booking(install, run, earlier, scan_rounds.convert(["ART4"]))
+    write_sim(install.work, ["ART5"])
+    calls = len(erase_calls(install))
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, STOPPED, "exit code, the scanner does not begin with the booked scans")
+    run.says("GESTOPT", "-103", "scan-boeken.cmd /GEWIST")
+    expect(install.archive(), earlier, "archive after the stop")
+    expect(len(erase_calls(install)), calls, "erase calls after the stop")
+    expect(scanner_barcodes(install), ["ART5"], "the scanner after the stop")
+    run = run_script(s, install, "scan-boeken.cmd", ["/GEWIST"])
+    expect(run.code, BOOKED, "exit code of /GEWIST")
+    run.says("opzij", "niets gewist")
+    expect(len(erase_calls(install)), calls, "erase calls of /GEWIST")
+    aside = os.listdir(os.path.join(install.work, ARCHIVE, "gewist"))
+    expect(len(aside), 1, "booked states put aside")
+    expect(read(os.path.join(install.work, ARCHIVE, "gewist"), aside[0]),
+           booked_block(1, scan_rounds.convert(["ART4"])), "the booked state put aside")
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the round after /GEWIST")
+    expect_booking(install, run, earlier, scan_rounds.convert(["ART5"]))
+    expect(scanner_barcodes(install), [], "the scanner after the round after /GEWIST")
 
-    calls = trace(install.work)
+    # /WIS: nothing booked is waiting; then a booking waits and a scan is
+    # taken behind it: /WIS erases nothing, the next round books the scan.
     run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
     expect(run.code, NOT_STARTED, "exit code of /WIS with nothing waiting")
-    expect(trace(install.work), calls, "driver calls of /WIS with nothing waiting")
+    write_sim(install.work, ["ART6"], extra=["fault clear -1"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_ERASED, "exit code, the erase failed")
+    write_sim(install.work, ["ART6", "ART7"])
+    calls = len(erase_calls(install))
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
+    expect(run.code, NOT_ERASED, "exit code of /WIS with a scan behind the booked one")
+    expect(len(erase_calls(install)), calls, "erase calls of /WIS with a scan behind the booked one")
+    expect(install.archive(), earlier, "archive after /WIS")
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the round after /WIS")
+    expect_booking(install, run, earlier, scan_rounds.convert(["ART7"]))
+    expect(scanner_barcodes(install), [], "the scanner at the end")
 
 
 def kill_at_start(s, install, proc):
@@ -344,7 +432,7 @@ def scan_never_started(s, install):
     for name, round_ in (("killed at its start", killed_at_start), ("cannot start", cannot_start)):
         run = round_()
         expect(run.code, FAILED, "exit code (%s)" % name)
-        run.says("LastError 10", "eerdere run", "niets geboekt", "niet gewist")
+        run.says("niet op gang gekomen", "niets geboekt", "niet gewist")
         expect(setting(install.work, "LastError"), "10", "LastError (%s)" % name)
         expect(install.archive(), [], "archive (%s)" % name)
         scanner_holds(install, sim)
@@ -371,7 +459,7 @@ def scan_never_started(s, install):
     run = run_script(s, install, "scan-boeken.cmd")
     expect(run.code, BOOKED, "exit code, the next good round")
     expect_booking(install, run, [], b"".join(b.encode() + b"\r\n" for b in later))
-    run.says("14 barcodes")
+    run.says("14 regels")
 
 
 def scan_old_export_held(s, install):
@@ -391,6 +479,215 @@ def scan_old_export_held(s, install):
     expect(trace(install.work), [], "driver calls (scan must not run)")
     expect(setting(install.work, "LastError"), "10", "LastError")
     expect(install.archive(), [], "archive")
+
+
+def book_with_failed_erase(s, install, scans, earlier=()):
+    """A round that books scans and whose erase fails: they stay booked in
+    GEBOEKT.TXT and in the scanner."""
+    write_sim(install.work, scans, extra=["fault clear -1"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_ERASED, "exit code, the erase failed")
+    expect_booking(install, run, list(earlier), scan_rounds.convert(scans))
+    expect(scanner_barcodes(install), scans, "the scanner after the failed erase")
+
+
+def error_lines(install):
+    return (read(install.work, "Scan_error.txt") or b"").decode("latin-1")
+
+
+# A quantity scanned first after a booking belongs to the booked article:
+# the booked scans, the scans taken after them, and what the message about
+# the quantity names (the booked article and its booked quantity).
+BOUNDARY_CASES = [
+    ("after an article without quantity", ["ART-NOQTY"], ["AA3"], ["ART-NOQTY", "geboekt aantal: geen"]),
+    ("after five digits", ["ART-FIVE", "AA1", "AA2", "AA3", "AA4", "AA5"], ["AA6", "ART-NEXT"],
+     ["ART-FIVE", "geboekt aantal: 12345"]),
+    ("AA0", ["ART-TWO", "AA2"], ["AA0", "AA7", "ART-LAST", "AA4"], ["ART-TWO", "geboekt aantal: 2"]),
+]
+
+
+def scan_boundary(s, install):
+    """A quantity code right behind the booked scans is not booked (it
+    belongs to an article already booked), and Scan_error.txt names that
+    article and its booked quantity; what follows it is booked, the scanner
+    is erased, and a range of quantities only is erased too (an empty block
+    in GEBOEKT.TXT), not left for ever."""
+    write_ini(install.work, Silent="1", LastError="0")
+    for name, booked, new, words in BOUNDARY_CASES:
+        earlier = install.archive()
+        book_with_failed_erase(s, install, booked, earlier)
+        earlier = install.archive()
+        write(install.work, "Scan_error.txt", b"")
+        write_sim(install.work, booked + new)
+        run = run_script(s, install, "scan-boeken.cmd")
+        expect(run.code, BOOKED, "exit code (%s)" % name)
+        lines = scan_rounds.convert(new)
+        if lines:
+            expect_booking(install, run, earlier, lines)
+        else:
+            expect(install.archive(), earlier, "archive (%s): nothing to book" % name)
+            run.says("alleen aantallen")
+        message = [line for line in error_lines(install).splitlines() if "al geboekte artikel" in line]
+        assert message and all(w in message[0] for w in words), "Scan_error.txt (%s): %r" % (name, error_lines(install))
+        expect(scanner_barcodes(install), [], "the scanner (%s)" % name)
+        expect(read(install.work, GEBOEKT), b"", "%s (%s)" % (GEBOEKT, name))
+
+
+def scan_swapped_and_undelivered(s, install):
+    """Another scanner on the cradle while scans are booked: the round stops
+    (exit 6), books and erases nothing; the person's step for it, putting the
+    first scanner back, loses nothing. A booked record that the driver does
+    not deliver: the download and the guard's read both fail, nothing is
+    booked twice and nothing erased; once it is delivered, the next round
+    books only the new scan."""
+    write_ini(install.work, Silent="1", LastError="0")
+    first = ["SCANNER-A1", "AA2", "SCANNER-A2"]
+    book_with_failed_erase(s, install, first)
+    other = ["SCANNER-B1", "SCANNER-B2", "AA9", "SCANNER-B3"]
+    write_sim(install.work, other)
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, STOPPED, "exit code, another scanner")
+    run.says("GESTOPT", "andere scanner", "zet dan de vorige terug")
+    expect(install.archive(), earlier, "archive, another scanner")
+    expect(scanner_barcodes(install), other, "the other scanner")
+    expect(erase_calls(install), ["csp2ClearData() = -1"], "erase calls, another scanner")
+
+    write_sim(install.work, first + ["SCANNER-A3"])  # the first one back, with a scan more
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the first scanner back")
+    expect_booking(install, run, earlier, scan_rounds.convert(["SCANNER-A3"]))
+    earlier = install.archive()
+    write_sim(install.work, other)  # and then the other one: its scans are new
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the other scanner after an erase")
+    expect_booking(install, run, earlier, scan_rounds.convert(other))
+
+    booked = ["UNDELIVERED-1", "UNDELIVERED-2", "AA3", "UNDELIVERED-3"]
+    earlier = install.archive()
+    book_with_failed_erase(s, install, booked, earlier)
+    earlier = install.archive()
+    write_sim(install.work, booked + ["UNDELIVERED-4"], extra=["skip 1"])
+    calls = len(erase_calls(install))
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, FAILED, "exit code, a booked record not delivered")
+    run.says("LastError -100", "niets geboekt", "niet gewist")
+    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
+    expect(run.code, NOT_ERASED, "exit code of /WIS, a booked record not delivered")
+    expect(install.archive(), earlier, "archive, a booked record not delivered")
+    expect(len(erase_calls(install)), calls, "erase calls, a booked record not delivered")
+    write_sim(install.work, booked + ["UNDELIVERED-4"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, the record delivered again")
+    expect_booking(install, run, earlier, scan_rounds.convert(["UNDELIVERED-4"]))
+    expect(scanner_barcodes(install), [], "the scanner at the end")
+
+
+def pending_of_1_2_0(install, booking_name, content):
+    """What scan-boeken.cmd of 1.2.0 left after an erase that failed: its
+    booking in the archive and NOG-WISSEN.txt naming it."""
+    archive = os.path.join(install.work, ARCHIVE)
+    os.makedirs(archive, exist_ok=True)
+    if content is not None:
+        write(archive, booking_name, content)
+    path = wintest.windows_path(os.path.join(archive, booking_name))
+    write(install.work, NOG_WISSEN, "Geboekt in %s; de scanner is nog niet gewist. Start scan-boeken.cmd /WIS.\r\n" % path)
+
+
+def scan_upgrade(s, install):
+    """A 1.2.0 NOG-WISSEN.txt found on upgrade is adopted as the first booked
+    block (its count unknown, "*"): the new round books only the scans behind
+    it and erases through the guard. When that old erase had worked after
+    all, the round stops (exit 6) and /GEWIST is the way on. A NOG-WISSEN.txt
+    whose booking is gone stops the script with a line, erasing nothing."""
+    write_ini(install.work, Silent="1", LastError="0")
+    old = ["OLD-1", "AA1", "AA0", "OLD-2", "AA0"]
+    name = "DOWNLOAD-20261201-001.TXT"
+    pending_of_1_2_0(install, name, scan_rounds.convert(old))
+    write_sim(install.work, old + ["NEW-1", "AA4"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, a 1.2.0 booking waiting for its erase")
+    run.says("1.2.0", "overgenomen", name)
+    expect_booking(install, run, [name], scan_rounds.convert(["NEW-1", "AA4"]))
+    expect(scanner_barcodes(install), [], "the scanner after the adopted erase")
+    expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
+
+    # The scanner holds just the 1.2.0 booking's scans: nothing new is
+    # booked, and the guarded erase takes them.
+    earlier = install.archive()
+    pending_of_1_2_0(install, "DOWNLOAD-20261201-004.TXT", scan_rounds.convert(["OLD-4", "AA5"]))
+    write_sim(install.work, ["OLD-4", "AA5"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code, only the 1.2.0 booking in the scanner")
+    run.says("de scanner is gewist")
+    expect(install.archive(), sorted(earlier + ["DOWNLOAD-20261201-004.TXT"]), "archive, nothing new booked")
+    expect(scanner_barcodes(install), [], "the scanner after the adopted erase")
+
+    earlier = install.archive()
+    pending_of_1_2_0(install, "DOWNLOAD-20261201-002.TXT", scan_rounds.convert(["OLD-3"]))
+    write_sim(install.work, ["NEW-2"])  # the 1.2.0 erase had worked after all
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, STOPPED, "exit code, the 1.2.0 erase had worked")
+    expect(erase_calls(install)[-1:], ["csp2ClearData() = 0"], "no erase in the stopped round")
+    run = run_script(s, install, "scan-boeken.cmd", ["/GEWIST"])
+    expect(run.code, BOOKED, "exit code of /GEWIST")
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code after /GEWIST")
+    expect_booking(install, run, earlier + ["DOWNLOAD-20261201-002.TXT"], scan_rounds.convert(["NEW-2"]))
+
+    pending_of_1_2_0(install, "DOWNLOAD-20261201-003.TXT", None)
+    write_sim(install.work, ["NEW-3"])
+    calls = trace(install.work)
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, NOT_STARTED, "exit code, a NOG-WISSEN.txt without its booking")
+    run.says("1.2.0", "kon niet worden overgenomen")
+    expect(trace(install.work), calls, "driver calls (scan must not run)")
+    expect(install.archive(), earlier, "archive, a NOG-WISSEN.txt without its booking")
+
+
+def scan_state_held(s, install):
+    """GEBOEKT.TXT held by another program when a booking has just been
+    made: the booking stands, the script erases nothing and says so, and
+    the next start finishes the state from its intent record (roll
+    forward): the scans are booked once and then erased."""
+    write_ini(install.work, Silent="1", LastError="0")
+    write(install.work, GEBOEKT, b"")
+    scans = ["HELD-1", "AA4", "HELD-2"]
+    write_sim(install.work, scans)
+    release = scan_e2e.hold(s, install.work, GEBOEKT)
+    try:
+        run = run_script(s, install, "scan-boeken.cmd")
+    finally:
+        release()
+    expect(run.code, NOT_ERASED, "exit code, the booked state held")
+    run.says("kon niet worden bijgewerkt", "niets gewist")
+    expect_booking(install, run, [], scan_rounds.convert(scans))
+    expect(erase_calls(install), [], "erase calls, the booked state held")
+    assert read(install.work, "BOEKING.TXT"), "the intent record is gone"
+    earlier = install.archive()
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, BOOKED, "exit code of the next start")
+    run.says("afgebroken boeking is afgemaakt")
+    expect(install.archive(), earlier, "archive after the next start (nothing booked twice)")
+    expect(scanner_barcodes(install), [], "the scanner after the next start")
+    expect(read(install.work, GEBOEKT), b"", GEBOEKT)
+    expect(read(install.work, "BOEKING.TXT"), None, "the intent record")
+
+
+def scan_two_scripts(s, install):
+    """Two scan-boeken.cmd in one working folder at once: the second does
+    nothing and says so; the first books once."""
+    write_ini(install.work, Silent="1", LastError="0")
+    write_sim(install.work, ["TWICE-1", "AA5"], extra=["delay 3000"])
+    first = start_script(s, install, "scan-boeken.cmd")
+    s.wait_for(lambda: s._session_programs("scan.exe"), 60, "the first script's scan.exe")
+    second = run_script(s, install, "scan-boeken.cmd")
+    expect(second.code, NOT_STARTED, "exit code of the second script")
+    second.says("er loopt al een scan-boeken.cmd")
+    run = finish(s, first)
+    expect(run.code, BOOKED, "exit code of the first script")
+    expect_booking(install, run, [], scan_rounds.convert(["TWICE-1", "AA5"]))
 
 
 # -- boek-bestand.cmd -------------------------------------------------------------
@@ -454,12 +751,106 @@ def wedgelog_booked(s, install):
     run.says("geen records", "niets geboekt")
     expect(len(install.archive()), 1, "bookings after a run without records")
 
+    # An export left behind (a booking that was cut off before it began, or
+    # records of a wedgelog the script did not wait for): booked before
+    # wedgelog can empty it.
+    earlier = install.archive()
     write(install.work, "DCdownload.txt", b"an export nobody booked\r\n")
-    run = run_script(s, install, "wedgelog-boeken.cmd")
-    expect(run.code, NOT_STARTED, "exit code, an old export")
-    run.says("niet geboekt")
-    expect(read(install.work, "DCdownload.txt"), b"an export nobody booked\r\n", "the old export")
-    expect(len(install.archive()), 1, "bookings after the old export")
+    proc = start_script(s, install, "wedgelog-boeken.cmd")
+    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+    expect(read(install.work, "DCdownload.txt"), None, "the old export once wedgelog runs")
+    s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+    run = finish(s, proc)
+    expect(run.code, NOTHING, "exit code, an old export and no records")
+    run.says("nog niet geboekt was, is geboekt")
+    expect_booking(install, run, earlier, b"an export nobody booked\r\n", export="DCdownload.txt")
+
+
+def wedgelog_round_cut_after_booking(s, install, first, cut):
+    """A wedgelog-boeken.cmd round whose records are typed and then booked,
+    with cut(proc) called once wedgelog's window is closed; returns the
+    records' lines."""
+    proc = start_script(s, install, "wedgelog-boeken.cmd")
+    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+    s.focus(wid)
+    expected = wedgelog_e2e.type_pairs(s, first, first + 2)
+    s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
+    cut(proc, wid)
+    return expected
+
+
+def expect_finished_once(s, install, earlier, expected, what):
+    """The next start finishes the cut booking (the export goes, it was
+    booked) and books nothing twice."""
+    proc = start_script(s, install, "wedgelog-boeken.cmd")
+    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+    s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+    run = finish(s, proc)
+    expect(run.code, NOTHING, "exit code of the start after %s" % what)
+    run.says("afgebroken boeking is afgemaakt")
+    added = sorted(set(install.archive()) - set(earlier))
+    expect(len(added), 1, "bookings of the records (%s)" % what)
+    expect(read(os.path.join(install.work, ARCHIVE), added[0]), expected, "the booking (%s)" % what)
+    expect(read(install.work, "DCdownload.txt"), None, "the export after the start after %s" % what)
+    expect(read(install.work, "BOEKING-DC.TXT"), None, "the intent record after the start after %s" % what)
+
+
+def wedgelog_killed_booking(s, install):
+    """wedgelog-boeken.cmd stopped between its booking and the removal of
+    the export: the next start finishes the booking (the export goes) and
+    does not book it again. First with the export held by another program,
+    so the removal fails for sure; then with the script killed the instant
+    the booking appears in the archive."""
+    archive = os.path.join(install.work, ARCHIVE)
+    os.makedirs(archive)
+    released = []
+
+    def hold_then_close(proc, wid):
+        # Another program holds the export, sharing reading and writing
+        # but not deletion: the booking's copy works, the removal fails.
+        p = s.start(scan_e2e.HOLDER, args=["DCdownload.txt", "held.flag", "release.flag", "share-write"],
+                    cwd=install.work)
+        s.wait_file(os.path.join(install.work, "held.flag"))
+        s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+        run = finish(s, proc)
+        expect(run.code, NOT_ERASED, "exit code, the export held")
+        run.says("kon niet worden weggehaald", "de volgende start haalt het weg")
+        write(install.work, "release.flag", b"")
+        expect(s.wait_exit(p, timeout=30), 0, "the holder's exit status")
+        released.append(True)
+
+    earlier = install.archive()
+    expected = wedgelog_round_cut_after_booking(s, install, 1, hold_then_close)
+    assert released
+    expect(len(install.archive()), len(earlier) + 1, "bookings with the export held")
+    expect(read(install.work, "DCdownload.txt"), expected, "the export, booked but not removed")
+    os.remove(os.path.join(install.work, "held.flag"))
+    os.remove(os.path.join(install.work, "release.flag"))
+    expect_finished_once(s, install, earlier, expected, "a held export")
+
+    def kill_at_booking(proc, wid):
+        watch = scan_e2e.FolderWatch(archive)
+        try:
+            s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+            while proc.poll() is None:
+                for mask, name in watch.events(0.05):
+                    if name.startswith("DCdownload-") and mask & scan_e2e._IN_MOVED_TO:
+                        assert scan_rounds.stop(proc), "the script ended before its kill"
+                        return
+        finally:
+            watch.close()
+        raise AssertionError("the script ended before its booking appeared")
+
+    for attempt in range(3):
+        earlier = install.archive()
+        expected = wedgelog_round_cut_after_booking(s, install, 10 * attempt + 10, kill_at_booking)
+        if read(install.work, "BOEKING-DC.TXT") is None:
+            print("attempt %d: the script had finished its booking before the kill" % attempt)
+            continue
+        print("killed at the booking; the export is %s" % ("still there" if read(install.work, "DCdownload.txt") else "gone"))
+        expect_finished_once(s, install, earlier, expected, "a kill at the booking")
+        return
+    raise AssertionError("the kill never came before the booking was finished")
 
 
 # -- folder names ----------------------------------------------------------------
@@ -522,13 +913,30 @@ def folder_names(s, install):
         expect(read(os.path.join(install.work, ARCHIVE), booking), expected, "booking (%s)" % name)
         expect(read(install.work, "DCdownload.txt"), None, "the export after booking (%s)" % name)
 
-        write(install.work, "DCdownload.txt", b"an export nobody booked\r\n")
-        run = run_script(s, install, "wedgelog-boeken.cmd")
-        expect(run.code, NOT_STARTED, "exit code of wedgelog-boeken, an old export (%s)" % name)
-        run.says(work + "\\DCdownload.txt staat er nog")
+        write(install.work, "scan-boeken.lck", b"")
+        release = scan_e2e.hold(s, install.work, "scan-boeken.lck")
+        try:
+            write_ini(install.work, Silent="1", LastError="0")
+            run = run_script(s, install, "scan-boeken.cmd")
+        finally:
+            release()
+        expect(run.code, NOT_STARTED, "exit code of scan-boeken while another runs (%s)" % name)
+        run.says("er loopt al een scan-boeken.cmd in de werkmap " + work + ":")
+
+
+def scan_rounds_loop(s, install):
+    """The loop of rounds with an operator, failing erases and kills; the
+    oracle checks the invariant after every round (see scan_rounds.py)."""
+    scan_rounds.scan_rounds(s, install, start_script, finish)
 
 
 SCENARIOS = {
+    "scan_rounds": scan_rounds_loop,
+    "scan_boundary": scan_boundary,
+    "scan_swapped_and_undelivered": scan_swapped_and_undelivered,
+    "scan_upgrade": scan_upgrade,
+    "scan_two_scripts": scan_two_scripts,
+    "scan_state_held": scan_state_held,
     "scan_booked": scan_booked,
     "scan_not_booked": scan_not_booked,
     "scan_full_disk": scan_full_disk,
@@ -536,6 +944,7 @@ SCENARIOS = {
     "scan_never_started": scan_never_started,
     "scan_old_export_held": scan_old_export_held,
     "wedgelog_booked": wedgelog_booked,
+    "wedgelog_killed_booking": wedgelog_killed_booking,
     "booking_names": booking_names,
     "folder_names": folder_names,
 }
