@@ -297,7 +297,7 @@ def scanner_barcodes(install):
 def scan_failed_erase(s, install):
     """The erase after a booking fails and the scans stay: the next round,
     with scans taken in between, books only the new ones and erases with
-    the guard (the issue's lost scans of 1.2.0's /WIS). An erase that
+    the guard (1.2.0's /WIS erased the new ones unbooked). An erase that
     erased but reported failure: the next round stops (exit 6, -103) and
     erases nothing; the person's step /GEWIST puts the booked state aside,
     and the round after books what was scanned since. /WIS erases only
