@@ -24,7 +24,8 @@ void Main::CancelSelected() { RunStep(&Main::GiveFocusToLine); }
 void Main::CancelPressed() { RunStep(&Main::CloseWindow); }
 void Main::TimerTick() { RunStep(&Main::InactivityTest); }
 void Main::PauseTimerTick() { RunStep(&Main::FlushWhenPaused); }
-void Main::LostActivation() { RunStep(&Main::ReturnToTop); }
+void Main::LostActivation() { RunStep(&Main::InterruptAndReturn); }
+void Main::KeysMissed() { RunStep(&Main::NoteInterruption); }
 
 // Only marks the field: harmless while another handler runs, so it is not
 // held back like the others.
@@ -52,6 +53,10 @@ void Main::RunStep(void (Main::*step)()) {
 // one), a long line is an article, anything in between is dropped.
 void Main::TakeLine() {
   MeasureLine();
+  if (SkipsLine()) {
+    EmptyLine();
+    return;
+  }
   if (loc.lengte < 4) {
     loc.stuks = loc.regel.First(3);
     WriteRecord();
@@ -79,6 +84,38 @@ void Main::MeasureLine() {
     loc.eerste = false;
     loc.laatste = clock_.Ticks();
   }
+}
+
+// After an interruption the line in the field may be the rest of a line
+// whose start went elsewhere, or two lines run together: it is not taken.
+// The lines after it are skipped up to the next article line, since a
+// quantity line may belong to an article that went elsewhere. An article
+// line skipped so is counted for the box at the end.
+bool Main::SkipsLine() {
+  if (loc.verdacht) {
+    loc.verdacht = false;
+    if (loc.lengte > 7) exportFile_.NoteArticleNotWritten();
+    return true;
+  }
+  if (loc.zoekArtikel && loc.lengte <= 7) return true;
+  loc.zoekArtikel = false;
+  return false;
+}
+
+// Keys may have gone elsewhere: whatever is taken from here on could be
+// altered without anyone seeing it, so the damaged part is not written and
+// the window says so at once. The article waiting for its quantity is not
+// written either: its quantity line may be among the keys that went
+// elsewhere. Records written before stay as they are: they were whole.
+void Main::NoteInterruption() {
+  if (loc.eerste && IsBlank(window_.LineText())) return;  // no transfer under way
+  exportFile_.NoteInterruption();
+  if (!loc.code.IsBlank()) exportFile_.NoteArticleNotWritten();
+  loc.code.Blank();
+  loc.stuks.Blank();
+  loc.verdacht = true;
+  loc.zoekArtikel = true;
+  ShowState();
 }
 
 void Main::EmptyLine() {
@@ -134,8 +171,17 @@ void Main::RetryKeptRecords() {
 // keyboard, and the collector's next line would go to it instead of the
 // line field.
 void Main::ShowProblem(const std::string& text) {
-  if (text == problem_) return;
   problem_ = text;
+  ShowState();
+}
+
+// The export file's trouble goes first, since it clears once the file takes
+// the records; an interruption shows from then on, until the window closes.
+void Main::ShowState() {
+  std::string text = problem_;
+  if (text.empty() && exportFile_.Interrupted().times > 0) text = msg::kInterruptedInWindow;
+  if (text == shown_) return;
+  shown_ = text;
   window_.ShowProblem(text);
 }
 
@@ -177,6 +223,11 @@ void Main::ComeToTop() { window_.BringToTop(); }
 void Main::ReturnToTop() {
   window_.BringToTop();
   window_.FocusLine();
+}
+
+void Main::InterruptAndReturn() {
+  NoteInterruption();
+  ReturnToTop();
 }
 
 void Main::CloseWindow() {

@@ -36,6 +36,11 @@ struct LocalData {
   bool eerste = true;         // no non-blank line has come yet: the long wait holds
   std::int64_t laatste = 0;   // reference time of the inactivity limits (Clock ticks)
   bool geopend = false;       // the export file is open
+  // After an interruption: the line in the field may lack keys that went
+  // elsewhere, so it is not taken as a record; and the lines after it are
+  // skipped up to the next article line, where the pairing is sure again.
+  bool verdacht = false;
+  bool zoekArtikel = false;
 };
 
 class Main {
@@ -82,8 +87,18 @@ class Main {
   void PauseTimerTick();
 
   // Another window took the activation: back to the top, topmost, focus in
-  // the line field.
+  // the line field. During a transfer the keys typed meanwhile went to that
+  // window: an interruption (KeysMissed).
   void LostActivation();
+
+  // Keys of the collector may have gone elsewhere than the line field (to
+  // another window, or to one of this window's buttons). Once a transfer is
+  // under way (a line has come, or the field holds text) this is an
+  // interruption: the line in the field and the article waiting for its
+  // quantity are not written, lines are skipped up to the next article
+  // line, and the window says at once, and keeps saying, that lines may be
+  // missing; the program's end tells it in a box. Before, it is nothing.
+  void KeysMissed();
 
   // Windows asks whether the program may end: always yes.
   bool EndSessionQuery();
@@ -110,12 +125,16 @@ class Main {
   void WriteKeptRecords();
   void RetryKeptRecords();
   void ShowProblem(const std::string& text);
+  void ShowState();
+  void NoteInterruption();
+  bool SkipsLine();
   void OpenExportFile();
   void InactivityTest();
   void FlushWhenPaused();
   void GiveFocusToLine();
   void ComeToTop();
   void ReturnToTop();
+  void InterruptAndReturn();
   void CloseWindow();
 
   const WedgeOptions& options_;
@@ -123,7 +142,8 @@ class Main {
   WedgeWindow& window_;
   Clock& clock_;
   LocalData loc;
-  std::string problem_;  // the export file's trouble shown in the window; empty: none
+  std::string problem_;  // the export file's trouble; empty: none
+  std::string shown_;    // what the window shows in place of its instructions; empty: them
   bool unflushed_ = false;  // records were written since the last flush of the export file
   bool busy_ = false;
   bool closed_ = false;

@@ -59,6 +59,9 @@ class CaptureWindow : public WedgeWindow {
     return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
   }
   void SetLineText(std::string_view text) override { SetWindowTextA(Line(), std::string(text).c_str()); }
+  // The dialog selects the whole text of a field it gives the focus to; the
+  // line field refuses that (LineFieldProc), so the caret stays at the end
+  // and the next key adds to the half-typed line.
   void FocusLine() override { SendMessageA(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Line()), TRUE); }
   void MarkLineChanged() override { SendMessageA(Line(), EM_SETMODIFY, TRUE, 0); }
   void ShowProblem(std::string_view text) override;
@@ -122,6 +125,8 @@ struct WindowState {
   HICON cross = nullptr;
   int crossSize = 16;
   WNDPROC cancelProc = nullptr;
+  WNDPROC okProc = nullptr;
+  WNDPROC lineProc = nullptr;
 };
 
 WindowState* StateOf(HWND dialog) { return reinterpret_cast<WindowState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
@@ -221,12 +226,70 @@ void PlaceWindow(HWND dialog) {
   SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Puts the caret at the end of the line field's text, with nothing selected.
+void CaretToEnd(HWND line, WNDPROC lineProc) {
+  LRESULT length = CallWindowProcA(lineProc, line, WM_GETTEXTLENGTH, 0, 0);
+  CallWindowProcA(lineProc, line, EM_SETSEL, static_cast<WPARAM>(length), length);
+}
+
+// The line field takes keys only at the end of its text: whatever selected
+// part of it (the dialog giving it the focus, a click, a drag, Ctrl+A) or
+// moved the caret, the next key of the collector adds to the half-typed line
+// instead of replacing it or landing in its middle. Nothing but keys changes
+// it: paste, cut, delete, undo and the context menu that offers them are
+// refused, since the collector uses none of them.
+LRESULT CALLBACK LineFieldProc(HWND line, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowState* state = StateOf(GetParent(line));
+  WNDPROC lineProc = state->lineProc;
+  switch (message) {
+    case EM_SETSEL: {
+      LRESULT length = CallWindowProcA(lineProc, line, WM_GETTEXTLENGTH, 0, 0);
+      return CallWindowProcA(lineProc, line, EM_SETSEL, static_cast<WPARAM>(length), length);
+    }
+    case WM_CHAR:
+    case WM_KEYDOWN:
+      CaretToEnd(line, lineProc);
+      return CallWindowProcA(lineProc, line, message, wParam, lParam);
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case WM_CONTEXTMENU:
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_SETFOCUS: {
+      LRESULT result = CallWindowProcA(lineProc, line, message, wParam, lParam);
+      if (message != WM_MOUSEMOVE || (wParam & MK_LBUTTON)) CaretToEnd(line, lineProc);
+      return result;
+    }
+    default:
+      return CallWindowProcA(lineProc, line, message, wParam, lParam);
+  }
+}
+
+// A character that reaches a button instead of the line field (the mouse
+// holds a button pressed, which gives it the focus) is lost from the line:
+// an interruption. Tab is the dialog's own navigation; Enter and Space
+// press the button, as the dialog always has them do.
+bool IsLostKey(UINT message, WPARAM wParam) { return message == WM_CHAR && wParam != '\t' && wParam != ' '; }
+
+LRESULT CALLBACK OkButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowState* state = StateOf(GetParent(button));
+  if (IsLostKey(message, wParam)) state->main.KeysMissed();
+  return CallWindowProcA(state->okProc, button, message, wParam, lParam);
+}
+
 // "Annuleer / Gereed" keeps the button's own handling; after a click that
 // did not close the window (the mouse let go outside the button), the focus
 // it took on the press goes back to the line field.
 LRESULT CALLBACK CancelButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND dialog = GetParent(button);
   WindowState* state = StateOf(dialog);
+  if (IsLostKey(message, wParam)) state->main.KeysMissed();
   LRESULT result = CallWindowProcA(state->cancelProc, button, message, wParam, lParam);
   if (message == WM_LBUTTONUP && GetFocus() == button) PostMessageA(dialog, WM_APP_CANCELSELECTED, 0, 0);
   return result;
@@ -278,6 +341,11 @@ void StartWindow(HWND dialog, WindowState* state) {
   HWND cancel = GetDlgItem(dialog, IDC_CANCEL);
   state->cancelProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(cancel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CancelButtonProc)));
+  HWND ok = GetDlgItem(dialog, IDC_BUTTONOK);
+  state->okProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(ok, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OkButtonProc)));
+  state->lineProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(state->window.Line(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LineFieldProc)));
   SendMessageA(state->window.Line(), EM_LIMITTEXT, kLineMaxChars, 0);
   MakeFlat(state->window.Line());
   FitToText(dialog, IDC_STRING1);
@@ -297,6 +365,8 @@ void EndWindow(HWND dialog, WindowState* state) {
   KillTimer(dialog, kTimerId);
   KillTimer(dialog, kPauseTimerId);
   SetWindowLongPtrA(GetDlgItem(dialog, IDC_CANCEL), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->cancelProc));
+  SetWindowLongPtrA(GetDlgItem(dialog, IDC_BUTTONOK), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->okProc));
+  SetWindowLongPtrA(state->window.Line(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->lineProc));
   if (state->cross) DestroyIcon(state->cross);
   state->cross = nullptr;
 }
@@ -366,7 +436,13 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (GetFocus() == GetDlgItem(dialog, IDC_CANCEL)) state->main.CancelSelected();
       return TRUE;
     case WM_APP_LOSTACTIVATION:
-      if (GetActiveWindow() != dialog && !IsCaptureWindow(GetForegroundWindow())) state->main.LostActivation();
+      // Keys typed since went to the other window, also when it is another
+      // wedgelog's (which keeps it) or the activation is already back.
+      if (GetActiveWindow() != dialog && !IsCaptureWindow(GetForegroundWindow())) {
+        state->main.LostActivation();
+      } else {
+        state->main.KeysMissed();
+      }
       return TRUE;
     case WM_DRAWITEM:
       if (wParam == IDC_CANCEL) {
