@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""End-to-end tests of wedgelog.exe under Wine with the simulated data
+collector (simcollector: SendInput, each line ended by the Enter key) while
+the user clicks into another window (Notepad) during the transfer.
+
+    clicks_e2e.py SCENARIO WEDGELOG.EXE SIMCOLLECTOR.EXE SIMCOLLECTOR_KEEPS_TYPING.EXE
+
+oneclick    one click into Notepad at a random instant of the transfer
+            (mostly in the middle of a line); the collector keeps typing, as
+            a real one does, so its keys go to Notepad for a moment.
+manyclicks  a click into Notepad every 0.15 to 0.6 s while the collector types.
+stops       the package's simcollector with one click: it stops at once, so
+            no key goes to Notepad; the line it left half typed is not written.
+
+After each run every record in the export file is one the collector sent,
+exact and in its order, and when one is missing wedgelog told it: the red
+text in the window and the box at its close. The figures (clicks, records
+sent, written, missing, told) are printed. CLICKS_SEED sets the random
+instants (default: a new seed, printed). Exit status 0: passed.
+"""
+
+import os
+import random
+import shutil
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import wintest  # noqa: E402
+
+WINDOW = "Uitlezen Datacollector"
+BOX = "Uitlezen DC"
+NOTEPAD = "Untitled - Notepad"
+EXPORT = "DCdownload.txt"
+PAIRS = 50
+PACE_MS = 5  # the collector's pause after each key
+
+
+def record(code, quantity):
+    return (code[:24].ljust(24) + ";" + quantity + "\r\n").encode("ascii")
+
+
+def transfer(rng):
+    """50 article and quantity lines of the kinds that were altered before
+    (long codes, three-digit quantities); the last article is followed by an
+    empty line, so every article sent is written. Returns (lines, records)."""
+    lines, records = [], []
+    for n in range(1, PAIRS + 1):
+        code = rng.choice(("ART-%04d-xb" % n, "87112345%05d" % n, "ARTIKEL-%04d-MET-LANGE-CODE" % n))
+        quantity = str(rng.choice((1, 3, 23, 39, 390, 838, 939)))
+        lines += [code, quantity]
+        records.append(record(code, quantity))
+    lines.append("")  # an empty line: quantity 1 for a last article; here nothing
+    return lines, records
+
+
+def written_records(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data == b"" or data.endswith(b"\r\n"), "the export file ends in a part line"
+    return [line + b"\r\n" for line in data.split(b"\r\n")[:-1]]
+
+
+def is_subsequence(part, whole):
+    it = iter(whole)
+    return all(any(line == w for w in it) for line in part)
+
+
+class Clicker(threading.Thread):
+    """Clicks into Notepad at the instants the schedule gives, until stopped."""
+
+    def __init__(self, session, notepad, pauses):
+        super().__init__(daemon=True)
+        self.session, self.notepad, self.pauses = session, notepad, pauses
+        self.stop = threading.Event()
+        self.clicks = 0
+
+    def run(self):
+        for pause in self.pauses:
+            # The stimulus itself: the user's random instants, not a wait.
+            if self.stop.wait(pause):
+                return
+            self.session.click(self.notepad, 40, 60)
+            self.clicks += 1
+
+
+def run_transfer(session, exe, typist, workdir, rng, pauses, shots):
+    lines, records = transfer(rng)
+    with open(os.path.join(workdir, "regels.txt"), "w", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+    session.start("notepad")
+    notepad = session.wait_window(NOTEPAD, timeout=60)
+    proc = session.start(exe, cwd=workdir)
+    window = session.wait_window(WINDOW, timeout=60)
+    session.focus(window)
+    log = open(os.path.join(workdir, "typist.txt"), "w")
+    typist_proc = session.start(typist, args=["regels.txt", str(PACE_MS)], cwd=workdir, stdout=log)
+    export = os.path.join(workdir, EXPORT)
+    # The clicks start once the collector's first record is in the file.
+    session.wait_for(lambda: written_records(export), 60, "the first record")
+    clicker = Clicker(session, notepad, pauses)
+    clicker.start()
+    session.wait_for(lambda: typist_proc.poll() is not None, 120, "the collector to end")
+    clicker.stop.set()
+    clicker.join()
+    if clicker.clicks:
+        session.screenshot(shots + "_window.png")
+    # A slow machine still takes lines after the collector has ended: wait
+    # for wedgelog itself, which ends 6 s after the last record, or for its box.
+    session.wait_for(lambda: proc.poll() is not None or session.window_exists(BOX), 120, "wedgelog to end")
+    told = session.window_exists(BOX)
+    if told:
+        box = session.wait_window(BOX)
+        session.screenshot(shots + "_box.png")
+        session.focus(box)
+        session.key("Return")
+    assert session.wait_exit(proc, timeout=60) == 0
+    log.close()
+    with open(os.path.join(workdir, "typist.txt")) as f:
+        typist_said = f.read().strip()
+    written = written_records(export)
+    missing = len(records) - len(written)
+    exact = is_subsequence(written, records)
+    print("clicks %d, records sent %d, written %d, missing %d, told %s, every written one exact: %s; collector: %s"
+          % (clicker.clicks, len(records), len(written), missing, "yes" if told else "no", exact, typist_said))
+    if not exact:
+        for line in written:
+            if line not in records:
+                print("  altered: %r" % line)
+    assert exact, "a record in the export file is not one the collector sent"
+    assert missing == 0 or told, "%d records missing without a word" % missing
+    return typist_proc.returncode, clicker.clicks, told, missing
+
+
+def scenario_oneclick(session, exe, checked, keeps_typing, workdir, rng):
+    del checked
+    run_transfer(session, exe, keeps_typing, workdir, rng, [rng.uniform(0.0, 1.5)], "clicks_oneclick")
+
+
+def scenario_manyclicks(session, exe, checked, keeps_typing, workdir, rng):
+    del checked
+    pauses = [rng.uniform(0.15, 0.6) for _ in range(200)]
+    _, clicks, told, _ = run_transfer(session, exe, keeps_typing, workdir, rng, pauses, "clicks_manyclicks")
+    assert clicks >= 2 and told, "the clicks came after the transfer"
+
+
+def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
+    del keeps_typing
+    code, clicks, told, missing = run_transfer(session, exe, checked, workdir, rng, [rng.uniform(0.0, 1.5)],
+                                               "clicks_stops")
+    assert clicks == 1
+    assert code == 2 and missing > 0 and told, "the collector did not stop at the click"
+
+
+SCENARIOS = {"oneclick": scenario_oneclick, "manyclicks": scenario_manyclicks, "stops": scenario_stops}
+
+
+def main(argv):
+    if len(argv) != 5 or argv[1] not in SCENARIOS:
+        print(__doc__)
+        return 2
+    name = argv[1]
+    exe, checked, keeps_typing = (wintest.program(a) for a in argv[2:5])
+    seed = int(os.environ.get("CLICKS_SEED") or random.SystemRandom().randrange(1 << 30))
+    print("seed %d" % seed)
+    workdir = os.path.abspath("e2e_clicks_" + name)
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    with wintest.Session(workdir) as session:
+        SCENARIOS[name](session, exe, checked, keeps_typing, workdir, random.Random(seed))
+    print("PASS", name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
