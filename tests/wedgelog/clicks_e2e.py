@@ -11,6 +11,12 @@ oneclick    one click into Notepad at a random instant of the transfer
 manyclicks  a click into Notepad every 0.15 to 0.6 s while the collector types.
 stops       the package's simcollector with one click: it stops at once, so
             no key goes to Notepad; the line it left half typed is not written.
+keepline    nothing but keys changes the half-typed line (typed here with
+            xdotool): the focus coming back after Tab and Shift+Tab (which
+            selected the whole line), a click into the middle of the field,
+            Ctrl+V and Shift+Insert with text on the clipboard; and keys that
+            reach a button held down with the mouse are told, not lost
+            silently.
 
 After each run every record in the export file is one the collector sent,
 exact and in its order, and when one is missing wedgelog told it: the red
@@ -155,7 +161,72 @@ def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
     assert code == 2 and missing > 0 and told, "the collector did not stop at the click"
 
 
-SCENARIOS = {"oneclick": scenario_oneclick, "manyclicks": scenario_manyclicks, "stops": scenario_stops}
+# The window in dialog units: its client size; the line field's left end
+# and the centre of "Annuleer / Gereed".
+DIALOG_SIZE = (260, 73)
+FIELD_START = (52, 27)
+CANCEL_CENTRE = (85 + 90 / 2, 50 + 18 / 2)
+
+
+def client_point(session, wid, dialog_point):
+    _, _, width, height = session.window_geometry(wid)
+    return (int(dialog_point[0] * width / DIALOG_SIZE[0]), int(dialog_point[1] * height / DIALOG_SIZE[1]))
+
+
+def scenario_keepline(session, exe, checked, keeps_typing, workdir, rng):
+    del checked, keeps_typing, rng
+    # Text on the clipboard, copied in Notepad before the transfer.
+    session.start("notepad")
+    notepad = session.wait_window(NOTEPAD, timeout=60)
+    session.focus(notepad)
+    session.type("PLAK", delay_ms=0)
+    session.key("ctrl+a", "ctrl+c")
+    proc = session.start(exe, cwd=workdir)
+    window = session.wait_window(WINDOW, timeout=60)
+    session.focus(window)
+    export = os.path.join(workdir, EXPORT)
+    expected = []
+
+    def line(*parts):
+        """Types the parts of one line with the actions between them, then
+        Enter and the quantity 2; the record must be the parts joined."""
+        for part in parts:
+            if callable(part):
+                part()
+            else:
+                session.type(part, delay_ms=0)
+        session.type("\r2\r", delay_ms=0)
+        expected.append(record("".join(p for p in parts if not callable(p)), "2"))
+        session.wait_for(lambda: written_records(export) == expected, 30, "the record %r" % expected[-1])
+
+    line("ABCD", lambda: session.key("Tab"), "EFGH")
+    line("IJKL", lambda: session.key("shift+Tab"), "MNOP")
+    line("QRST", lambda: session.click(window, *client_point(session, window, FIELD_START)), "UVWX")
+    line("PASTE-", lambda: session.key("ctrl+v"), lambda: session.key("shift+Insert"), "NONE")
+    session.screenshot("clicks_keepline_window.png")
+    assert not session.window_exists(BOX)
+    # The mouse holds "Annuleer / Gereed" down while the collector types, and
+    # lets go beside it: those keys went to the button. The window says so,
+    # the line and the article before it are not written, and the next
+    # article is written whole.
+    session.type("ART-0001\rART-00", delay_ms=0)
+    x, y = client_point(session, window, CANCEL_CENTRE)
+    session._xdotool_ok("mousemove", "--window", window, str(x), str(y), "mousedown", "1")
+    session.type("02", delay_ms=0)
+    session._xdotool_ok("mousemove", "--window", window, "2", "2", "mouseup", "1")
+    session.type("\r3\rART-0003\r4\r", delay_ms=0)
+    expected.append(record("ART-0003", "4"))
+    session.wait_for(lambda: written_records(export) == expected, 30, "the record after the held button")
+    session.screenshot("clicks_keepline_button.png")
+    box = session.wait_window(BOX, timeout=60)
+    session.screenshot("clicks_keepline_box.png")
+    session.focus(box)
+    session.key("Return")
+    assert session.wait_exit(proc, timeout=60) == 0
+    assert written_records(export) == expected
+
+
+SCENARIOS = {"keepline": scenario_keepline, "oneclick": scenario_oneclick, "manyclicks": scenario_manyclicks, "stops": scenario_stops}
 
 
 def main(argv):
