@@ -360,6 +360,7 @@ void StartWindow(HWND dialog, WindowState* state) {
 }
 
 void EndWindow(HWND dialog, WindowState* state) {
+  LockSetForegroundWindow(LSFW_UNLOCK);
   RemovePropA(dialog, kCaptureWindowMark);
   RemovePropA(dialog, state->tag.c_str());
   KillTimer(dialog, kTimerId);
@@ -424,7 +425,14 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (wParam == kPauseTimerId) state->main.PauseTimerTick();
       return TRUE;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) PostMessageA(dialog, WM_APP_LOSTACTIVATION, 0, 0);
+      // While the window is in front, other programs may not take the
+      // foreground (a pop-up would take the collector's keys); the user's
+      // own click still can, and Windows then lifts the lock.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        PostMessageA(dialog, WM_APP_LOSTACTIVATION, 0, 0);
+      } else {
+        LockSetForegroundWindow(LSFW_LOCK);
+      }
       return FALSE;
     case WM_APP_FIRSTDISPLAY:
       state->main.FirstDisplay();
