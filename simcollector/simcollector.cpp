@@ -5,10 +5,11 @@
 //
 //     simcollector.exe LINES.TXT [ms per key]
 //
-// It types only while a wedgelog capture window is the foreground window,
-// checked before every key, and stops at once otherwise: its keys never go
-// into another program (the till's application). It waits up to a minute
-// for the capture window to come to the front first. Exit status: 0 all
+// It types only while the wedgelog capture window it started on is the
+// foreground window, checked before every key, and stops at once otherwise:
+// its keys never go into another program (the till's application), nor
+// into the window of another wedgelog. It waits up to a minute for a
+// capture window to come to the front first. Exit status: 0 all
 // lines typed; 2 stopped because another window came to the front; 3 no
 // capture window came; 1 the file could not be read.
 //
@@ -30,9 +31,10 @@ constexpr const char* kCaptureWindowMark = "wedgelog capture window";
 constexpr DWORD kWaitForWindow = 60000;
 constexpr DWORD kPoll = 20;
 
-bool CaptureWindowInFront() {
+// The capture window in front, or null.
+HWND CaptureWindowInFront() {
   HWND front = GetForegroundWindow();
-  return front != nullptr && GetPropA(front, kCaptureWindowMark) != nullptr;
+  return front != nullptr && GetPropA(front, kCaptureWindowMark) != nullptr ? front : nullptr;
 }
 
 // One key down and up. A character goes as itself (KEYEVENTF_UNICODE), so
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
   }
   const DWORD pace = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 10;
 
-  for (DWORD waited = 0; !CaptureWindowInFront(); waited += kPoll) {
+  HWND capture = nullptr;
+  for (DWORD waited = 0; (capture = CaptureWindowInFront()) == nullptr; waited += kPoll) {
     if (waited >= kWaitForWindow) {
       std::printf("Geen venster \"Uitlezen Datacollector\" op de voorgrond: niets verstuurd.\n");
       return 3;
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
     const std::string keys = line + "\r";
     for (std::size_t i = 0; i < keys.size(); ++i) {
 #ifndef SIMCOLLECTOR_KEEPS_TYPING
-      if (!CaptureWindowInFront()) {
+      if (GetForegroundWindow() != capture) {
         std::printf("Gestopt: een ander venster staat op de voorgrond. Verstuurd: %zu van %zu regels"
                     " (en %zu tekens van de volgende).\n",
                     sent, lines.size(), i);

@@ -89,12 +89,13 @@ void Main::MeasureLine() {
 // After an interruption the line in the field may be the rest of a line
 // whose start went elsewhere, or two lines run together: it is not taken.
 // The lines after it are skipped up to the next article line, since a
-// quantity line may belong to an article that went elsewhere. An article
-// line skipped so is counted for the box at the end.
+// quantity line may belong to an article that went elsewhere. The suspect
+// line, when it is an article line, is counted for the box at the end,
+// unless it was counted already when the interruption found it half typed.
 bool Main::SkipsLine() {
   if (loc.verdacht) {
     loc.verdacht = false;
-    if (loc.lengte > 7) exportFile_.NoteArticleNotWritten();
+    if (loc.lengte > 7 && !loc.verdachtGeteld) exportFile_.NoteArticleNotWritten();
     return true;
   }
   if (loc.zoekArtikel && loc.lengte <= 7) return true;
@@ -107,10 +108,22 @@ bool Main::SkipsLine() {
 // the window says so at once. The article waiting for its quantity is not
 // written either: its quantity line may be among the keys that went
 // elsewhere. Records written before stay as they are: they were whole.
+//
+// The count for the box stays a lower bound: one record for the article
+// waiting for its quantity; else one for a half-typed line, which is then
+// an article's start (the line before it ended a record); never twice for
+// one line that two interruptions find.
 void Main::NoteInterruption() {
-  if (loc.eerste && IsBlank(window_.LineText())) return;  // no transfer under way
+  const bool halfTyped = !IsBlank(window_.LineText());
+  if (loc.eerste && !halfTyped) return;  // no transfer under way
   exportFile_.NoteInterruption();
-  if (!loc.code.IsBlank()) exportFile_.NoteArticleNotWritten();
+  if (!loc.verdacht) loc.verdachtGeteld = false;  // a new suspect line
+  if (!loc.code.IsBlank()) {
+    exportFile_.NoteArticleNotWritten();
+  } else if (halfTyped && !loc.verdacht) {
+    exportFile_.NoteArticleNotWritten();
+    loc.verdachtGeteld = true;
+  }
   loc.code.Blank();
   loc.stuks.Blank();
   loc.verdacht = true;

@@ -41,6 +41,9 @@ struct LocalData {
   // skipped up to the next article line, where the pairing is sure again.
   bool verdacht = false;
   bool zoekArtikel = false;
+  // The suspect line was already counted as a record not written, when the
+  // interruption found it half typed.
+  bool verdachtGeteld = false;
 };
 
 class Main {

@@ -9,8 +9,10 @@ oneclick    one click into Notepad at a random instant of the transfer
             (mostly in the middle of a line); the collector keeps typing, as
             a real one does, so its keys go to Notepad for a moment.
 manyclicks  a click into Notepad every 0.15 to 0.6 s while the collector types.
-stops       the package's simcollector with one click: it stops at once, so
-            no key goes to Notepad; the line it left half typed is not written.
+stops       the package's simcollector while a second wedgelog (on another
+            file) opens during the transfer and keeps the foreground: the
+            collector stops at once, so no line goes to the second window;
+            the first tells that lines are missing, and what it wrote is exact.
 keepline    nothing but keys changes the half-typed line (typed here with
             xdotool): the focus coming back after Tab and Shift+Tab (which
             selected the whole line), a click into the middle of the field,
@@ -154,11 +156,44 @@ def scenario_manyclicks(session, exe, checked, keeps_typing, workdir, rng):
 
 
 def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
+    """Under Wine a window takes the activation back from Notepad within a
+    few milliseconds, often before the collector looks again; another
+    wedgelog's window keeps it, as a window on a real Windows would."""
     del keeps_typing
-    code, clicks, told, missing = run_transfer(session, exe, checked, workdir, rng, [rng.uniform(0.0, 1.5)],
-                                               "clicks_stops")
-    assert clicks == 1
-    assert code == 2 and missing > 0 and told, "the collector did not stop at the click"
+    lines, records = transfer(rng)
+    with open(os.path.join(workdir, "regels.txt"), "w", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+    proc = session.start(exe, cwd=workdir)
+    first = session.wait_window(WINDOW, timeout=60)
+    session.focus(first)
+    log = open(os.path.join(workdir, "typist.txt"), "w")
+    typist_proc = session.start(checked, args=["regels.txt", str(PACE_MS)], cwd=workdir, stdout=log)
+    export = os.path.join(workdir, EXPORT)
+    session.wait_for(lambda: len(written_records(export)) >= 5, 60, "five records")
+    other = session.start(exe, args=["andere.txt"], cwd=workdir)
+    assert session.wait_exit(typist_proc, timeout=120) == 2, "the collector did not stop"
+    log.close()
+    second = [w for w in session.find_windows(WINDOW) if w != first]
+    assert second, "the second window is not there"
+    session.screenshot("clicks_stops_window.png")
+    # The second window goes first: it would take the activation from the
+    # first one's box.
+    session.click(second[0], *client_point(session, second[0], CANCEL_CENTRE))
+    assert session.wait_exit(other, timeout=60) == 0
+    # The first ends 6 s after its last record, with its box.
+    box = session.wait_window(BOX, timeout=60)
+    session.screenshot("clicks_stops_box.png")
+    session.focus(box)
+    session.key("Return")
+    assert session.wait_exit(proc, timeout=60) == 0
+    with open(os.path.join(workdir, "typist.txt")) as f:
+        typist_said = f.read().strip()
+    written = written_records(export)
+    print("records sent %d, written %d, missing %d, told yes; collector: %s"
+          % (len(records), len(written), len(records) - len(written), typist_said))
+    assert is_subsequence(written, records), "a record in the export file is not one the collector sent"
+    assert len(written) < len(records)
+    assert written_records(os.path.join(workdir, "andere.txt")) == [], "lines went to the second window"
 
 
 # The window in dialog units: its client size; the line field's left end

@@ -1017,9 +1017,12 @@ TEST(WedgelogInterruption, EveryInstantOfATransferWithKeysLost) {
       }
       EXPECT_TRUE(IsSubsequence(written, expected)) << contents;
       ++runs;
+      EXPECT_EQ(run.exportFile.Interrupted().times, 1);
       if (written.size() == expected.size()) continue;
       ASSERT_FALSE(run.window.messages.empty()) << "records missing without a word";
       EXPECT_EQ(run.window.messages.back().text.rfind("Het uitlezen is onderbroken", 0), 0u);
+      // The number told is never more than are missing.
+      EXPECT_LE(run.exportFile.Interrupted().articles, expected.size() - written.size());
       ++told;
     }
   }
