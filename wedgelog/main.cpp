@@ -26,6 +26,7 @@ void Main::TimerTick() { RunStep(&Main::InactivityTest); }
 void Main::PauseTimerTick() { RunStep(&Main::FlushWhenPaused); }
 void Main::LostActivation() { RunStep(&Main::InterruptAndReturn); }
 void Main::KeysMissed() { RunStep(&Main::NoteInterruption); }
+void Main::KeysWentElsewhere() { RunStep(&Main::NoteKeysElsewhere); }
 
 // Only marks the field: harmless while another handler runs, so it is not
 // held back like the others.
@@ -80,6 +81,9 @@ void Main::MeasureLine() {
   loc.regel = window_.LineText();
   loc.lengte = static_cast<std::int32_t>(loc.regel.Length());
   window_.FocusLine();
+  if (loc.eerste && loc.lengte > 0 && loc.elders != 0 && clock_.Ticks() - loc.elders <= kWitnessWindow) {
+    NoteInterruption();  // the first line may have begun elsewhere
+  }
   if (loc.lengte > 0) {
     loc.eerste = false;
     loc.laatste = clock_.Ticks();
@@ -109,18 +113,20 @@ bool Main::SkipsLine() {
 // written either: its quantity line may be among the keys that went
 // elsewhere. Records written before stay as they are: they were whole.
 //
-// The count for the box stays a lower bound: one record for the article
-// waiting for its quantity; else one for a half-typed line, which is then
-// an article's start (the line before it ended a record); never twice for
-// one line that two interruptions find.
+// One damaged line is one interruption, however many times the activation
+// goes and comes before it ends. The count for the box stays a lower bound:
+// one record for the article waiting for its quantity; else one for a
+// half-typed line, which is then an article's start (the line before it
+// ended a record).
 void Main::NoteInterruption() {
   const bool halfTyped = !IsBlank(window_.LineText());
   if (loc.eerste && !halfTyped) return;  // no transfer under way
+  if (loc.verdacht) return;              // this line is known damaged already
   exportFile_.NoteInterruption();
-  if (!loc.verdacht) loc.verdachtGeteld = false;  // a new suspect line
+  loc.verdachtGeteld = false;
   if (!loc.code.IsBlank()) {
     exportFile_.NoteArticleNotWritten();
-  } else if (halfTyped && !loc.verdacht) {
+  } else if (halfTyped) {
     exportFile_.NoteArticleNotWritten();
     loc.verdachtGeteld = true;
   }
@@ -129,6 +135,15 @@ void Main::NoteInterruption() {
   loc.verdacht = true;
   loc.zoekArtikel = true;
   ShowState();
+}
+
+// Each key seen elsewhere comes here; one damaged line is one interruption.
+void Main::NoteKeysElsewhere() {
+  if (loc.eerste && IsBlank(window_.LineText())) {
+    loc.elders = clock_.Ticks();
+    return;
+  }
+  NoteInterruption();
 }
 
 void Main::EmptyLine() {

@@ -23,6 +23,10 @@ namespace wedgelog {
 inline constexpr std::int32_t kWaitBeforeFirstLine = 60000;  // 10 minutes
 inline constexpr std::int32_t kWaitWhileReceiving = 600;     // 6 seconds
 
+// Keys that went to another window this shortly (hundredths of a second)
+// before the first line of a transfer make that line suspect.
+inline constexpr std::int32_t kWitnessWindow = 300;  // 3 seconds
+
 // A pause of the collector this long (hundredths of a second) has the
 // records written since the last pause flushed to the disk.
 inline constexpr std::int32_t kPauseBeforeFlush = 100;  // 1 second
@@ -44,6 +48,9 @@ struct LocalData {
   // The suspect line was already counted as a record not written, when the
   // interruption found it half typed.
   bool verdachtGeteld = false;
+  // When keys last went to another window before a transfer was under way
+  // (Clock ticks; 0: never): see KeysWentElsewhere.
+  std::int64_t elders = 0;
 };
 
 class Main {
@@ -101,7 +108,16 @@ class Main {
   // quantity are not written, lines are skipped up to the next article
   // line, and the window says at once, and keeps saying, that lines may be
   // missing; the program's end tells it in a box. Before, it is nothing.
+  // Until the damaged line has ended, a further one adds nothing.
   void KeysMissed();
+
+  // The keyboard's witness (raw input) saw a key go to another window. During
+  // a transfer this is an interruption, once per damaged line. Before, it is
+  // remembered: the first line that comes within kWitnessWindow after it may
+  // be the rest of a line whose start went elsewhere (the window was in the
+  // background when the collector began), so it counts as interrupted too;
+  // keys typed elsewhere longer before (the till's own keyboard) do not.
+  void KeysWentElsewhere();
 
   // Windows asks whether the program may end: always yes.
   bool EndSessionQuery();
@@ -130,6 +146,7 @@ class Main {
   void ShowProblem(const std::string& text);
   void ShowState();
   void NoteInterruption();
+  void NoteKeysElsewhere();
   bool SkipsLine();
   void OpenExportFile();
   void InactivityTest();

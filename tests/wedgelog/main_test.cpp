@@ -5,6 +5,7 @@
 // files, and fault loops over whole transfers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -865,11 +866,17 @@ TEST(WedgelogInactivity, SystemClockRunsForward) {
 // The collector types `keys` one at a time into the line field, as the
 // window receives them: "\r" is Enter (the Ok button), any other character
 // goes to the end of the field (up to its 128 characters). A "!" is not a
-// key: another window takes the activation at that instant.
+// key: another window takes the activation at that instant; a "?" is a key
+// that went to that window, as the keyboard's witness sees it; a "~" is 4
+// seconds without keys.
 void TypeKeys(WedgeRun& run, const std::string& keys) {
   for (char key : keys) {
     if (key == '!') {
       run.main.LostActivation();
+    } else if (key == '?') {
+      run.main.KeysWentElsewhere();
+    } else if (key == '~') {
+      run.clock.Advance(400);
     } else if (key == '\r') {
       run.main.OkPressed();
     } else if (run.window.lineText.size() < 128) {
@@ -919,6 +926,16 @@ TEST(WedgelogInterruption, DamagedLinesAreNotWrittenAndAreTold) {
       {"before the first key", "!ART-0001\r2\r", Line("ART-0001", "2"), 0, 0},
       {"two interruptions", "ART-0001\r2\r!ART-0002\r3\rART-0003\r!4\rART-0004\r5\r",
        Line("ART-0001", "2") + Line("ART-0004", "5"), 2, 2},
+      // The witness: keys seen going elsewhere, one interruption per line.
+      {"witness in the middle of a line", "ART-0001\r2\rART-???0002\r3\rART-0003\r4\r",
+       Line("ART-0001", "2") + Line("ART-0003", "4"), 1, 1},
+      {"witness between two lines", "ART-0001\r2\r??ART-0002\r3\r?ART-0003\r4\rART-0004\r5\r",
+       Line("ART-0001", "2") + Line("ART-0004", "5"), 2, 2},
+      // The window was in the background when the collector began: the
+      // first line's start went elsewhere.
+      {"witness before the first line", "??T-0001\r5\rART-0002\r3\r", Line("ART-0002", "3"), 1, 1},
+      // The till's own keyboard, seconds before the transfer: nothing lost.
+      {"keys elsewhere long before", "???~ART-0001\r2\r", Line("ART-0001", "2"), 0, 0},
   };
   for (const InterruptionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -960,7 +977,8 @@ TEST(WedgelogInterruption, ShownAtOnceBesideTheFileTrouble) {
   run.End();
   EXPECT_EQ(files.Contents(kExport), Line("ART-0001", "2") + Line("ART-0003", "4"));
   ASSERT_EQ(run.window.messages.size(), 1u);
-  EXPECT_EQ(run.window.messages[0].text, InterruptedBox(2, 1));  // the damaged "ART-0002"; the next is whole
+  // One damaged line, "ART-0002", however often the activation went.
+  EXPECT_EQ(run.window.messages[0].text, InterruptedBox(1, 1));
 }
 
 // Opened lazily, the export file shows its trouble before the interruption
@@ -980,12 +998,11 @@ TEST(WedgelogInterruption, FileTroubleFirstThenTheInterruption) {
   EXPECT_EQ(run.window.messages[0].text, InterruptedBox(1, 1));
 }
 
-// A whole transfer, interrupted once at every instant in turn from its
-// first key on, with the next 0 to 40 keys going to the other window: every
-// record in the file is one the collector sent, exact and in order, and
-// whenever one is missing the box says so. (Before the first key reaches
-// the field, a lost activation cannot be told from a click before the
-// transfer: see the behaviour notes.)
+// A whole transfer, interrupted once at every instant in turn, with the
+// next 0 to 40 keys going to the other window: every record in the file is
+// one the collector sent, exact and in order, and whenever one is missing
+// the box says so, with a count no higher than are missing. Without the
+// keyboard's witness from the first key on; with it from before the first.
 TEST(WedgelogInterruption, EveryInstantOfATransferWithKeysLost) {
   const std::vector<std::pair<std::string, std::string>> sent = {
       {"8711234567890", "2"}, {"ART-0016-xb", "939"}, {"12345678", "1"}, {"ARTIKEL-MET-EEN-LANGE-CODE-28", "390"},
@@ -998,12 +1015,17 @@ TEST(WedgelogInterruption, EveryInstantOfATransferWithKeysLost) {
   }
   int runs = 0;
   int told = 0;
-  for (std::size_t at = 1; at <= keys.size(); ++at) {
+  for (bool witness : {false, true}) {
+  // Without the witness a lost activation before the first key cannot be
+  // told from a click before the transfer.
+  for (std::size_t at = witness ? 0 : 1; at <= keys.size(); ++at) {
     for (std::size_t lost : {0, 1, 3, 12, 40}) {
-      SCOPED_TRACE("interrupted before key " + std::to_string(at) + ", " + std::to_string(lost) + " keys lost");
+      SCOPED_TRACE("interrupted before key " + std::to_string(at) + ", " + std::to_string(lost) + " keys lost" +
+                   (witness ? ", seen by the witness" : ""));
       FakeOsFile files;
       WedgeRun run(files);
       std::string reaching = keys.substr(0, at) + "!";
+      if (witness) reaching += std::string(std::min(lost, keys.size() - at), '?');
       if (at + lost < keys.size()) reaching += keys.substr(at + lost);
       TypeKeys(run, reaching);
       run.End();
@@ -1017,7 +1039,7 @@ TEST(WedgelogInterruption, EveryInstantOfATransferWithKeysLost) {
       }
       EXPECT_TRUE(IsSubsequence(written, expected)) << contents;
       ++runs;
-      EXPECT_EQ(run.exportFile.Interrupted().times, 1);
+      EXPECT_LE(run.exportFile.Interrupted().times, 1);
       if (written.size() == expected.size()) continue;
       ASSERT_FALSE(run.window.messages.empty()) << "records missing without a word";
       EXPECT_EQ(run.window.messages.back().text.rfind("Het uitlezen is onderbroken", 0), 0u);
@@ -1025,6 +1047,7 @@ TEST(WedgelogInterruption, EveryInstantOfATransferWithKeysLost) {
       EXPECT_LE(run.exportFile.Interrupted().articles, expected.size() - written.size());
       ++told;
     }
+  }
   }
   EXPECT_GT(told, runs / 2);
 }

@@ -327,6 +327,31 @@ void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross, int crossSize) {
   }
 }
 
+// The keyboard's witness: raw input from the keyboard also while another
+// window is in front (RIDEV_INPUTSINK), so the window learns of keys that
+// went elsewhere. Without it (registration refused) the lost activation
+// alone tells.
+void WatchKeyboard(HWND dialog, bool on) {
+  RAWINPUTDEVICE keyboard = {1, 6, on ? static_cast<DWORD>(RIDEV_INPUTSINK) : static_cast<DWORD>(RIDEV_REMOVE),
+                             on ? dialog : nullptr};
+  RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
+}
+
+// A key pressed while this window was not in front went to another window.
+void OnRawInput(WindowState* state, WPARAM wParam, LPARAM lParam) {
+  if (GET_RAWINPUT_CODE_WPARAM(wParam) != RIM_INPUTSINK) return;
+  RAWINPUT input;
+  UINT size = sizeof input;
+  if (GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &input, &size, sizeof(RAWINPUTHEADER)) ==
+      static_cast<UINT>(-1)) {
+    return;
+  }
+  if (input.header.dwType != RIM_TYPEKEYBOARD || (input.data.keyboard.Flags & RI_KEY_BREAK) != 0) return;
+  // Keys for the window of another wedgelog run are that run's lines.
+  if (IsCaptureWindow(GetForegroundWindow())) return;
+  state->main.KeysWentElsewhere();
+}
+
 // Window start: Main's start values, then the controls, the place on the
 // screen and the timer; the window shows when this returns.
 void StartWindow(HWND dialog, WindowState* state) {
@@ -353,6 +378,7 @@ void StartWindow(HWND dialog, WindowState* state) {
   FitToText(dialog, IDC_STRING2);
 
   state->main.WindowStart();
+  WatchKeyboard(dialog, true);
   PlaceWindow(dialog);
   SetTimer(dialog, kTimerId, kTimerMilliseconds, nullptr);
   SetTimer(dialog, kPauseTimerId, kPauseTimerMilliseconds, nullptr);
@@ -360,6 +386,7 @@ void StartWindow(HWND dialog, WindowState* state) {
 }
 
 void EndWindow(HWND dialog, WindowState* state) {
+  WatchKeyboard(dialog, false);
   LockSetForegroundWindow(LSFW_UNLOCK);
   RemovePropA(dialog, kCaptureWindowMark);
   RemovePropA(dialog, state->tag.c_str());
@@ -400,6 +427,21 @@ void OnCommand(HWND dialog, WindowState* state, int id, int code) {
   }
 }
 
+// Keys typed since the activation went to another window went there. The
+// window of another wedgelog run (the user chose it; it keeps the
+// activation) takes them as lines of its own export: only a line the switch
+// broke in two is damaged here.
+void OnLostActivation(HWND dialog, WindowState* state) {
+  HWND front = GetForegroundWindow();
+  if (front != dialog && IsCaptureWindow(front)) {
+    if (GetWindowTextLengthA(state->window.Line()) > 0) state->main.KeysMissed();
+  } else if (GetActiveWindow() != dialog) {
+    state->main.LostActivation();
+  } else {
+    state->main.KeysMissed();  // already back: keys may have gone elsewhere meanwhile
+  }
+}
+
 // The instruction texts turn red while they show trouble with the export file.
 INT_PTR ColourStatic(HWND dialog, WindowState* state, HDC dc, HWND control) {
   if (!state->window.ShowsProblem()) return FALSE;
@@ -434,6 +476,9 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         LockSetForegroundWindow(LSFW_LOCK);
       }
       return FALSE;
+    case WM_INPUT:
+      OnRawInput(state, wParam, lParam);
+      return FALSE;  // the default handling frees the input
     case WM_APP_FIRSTDISPLAY:
       state->main.FirstDisplay();
       return TRUE;
@@ -444,13 +489,7 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (GetFocus() == GetDlgItem(dialog, IDC_CANCEL)) state->main.CancelSelected();
       return TRUE;
     case WM_APP_LOSTACTIVATION:
-      // Keys typed since went to the other window, also when it is another
-      // wedgelog's (which keeps it) or the activation is already back.
-      if (GetActiveWindow() != dialog && !IsCaptureWindow(GetForegroundWindow())) {
-        state->main.LostActivation();
-      } else {
-        state->main.KeysMissed();
-      }
+      OnLostActivation(dialog, state);
       return TRUE;
     case WM_DRAWITEM:
       if (wParam == IDC_CANCEL) {
