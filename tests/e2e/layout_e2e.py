@@ -178,6 +178,9 @@ def wedgelog_interrupted_layout(session, exe, probe, workdir, dpi):
     session.start("notepad", desktop=DESKTOP)
     check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_interrupted_%d" % dpi,
                  shows="Let op!")
+    # Notepad goes (it would keep the keys from the box).
+    session.wait_exit(session.start("taskkill", args=["/f", "/im", "notepad.exe"]), timeout=60)
+    session.wait_gone("Untitled - Notepad", timeout=30)
     session.wait_window(WEDGELOG_CAPTION, timeout=60)
     time.sleep(1)  # the box is painted
     check_layout(session, probe, WEDGELOG_CAPTION, "message", "wedgelog_box_interrupted_%d" % dpi)
