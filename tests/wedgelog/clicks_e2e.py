@@ -3,7 +3,7 @@
 collector (simcollector: SendInput, each line ended by the Enter key) while
 the user clicks into another window (Notepad) during the transfer.
 
-    clicks_e2e.py SCENARIO WEDGELOG.EXE SIMCOLLECTOR.EXE SIMCOLLECTOR_KEEPS_TYPING.EXE
+    clicks_e2e.py SCENARIO WEDGELOG.EXE SIMCOLLECTOR.EXE SIMCOLLECTOR_KEEPS_TYPING.EXE LAYOUT_PROBE.EXE
 
 oneclick    one click into Notepad at a random instant of the transfer
             (mostly in the middle of a line); the collector keeps typing, as
@@ -22,13 +22,15 @@ keepline    nothing but keys changes the half-typed line (typed here with
 
 After each run every record in the export file is one the collector sent,
 exact and in its order, and when one is missing wedgelog told it: the red
-text in the window and the box at its close. The figures (clicks, records
-sent, written, missing, told) are printed. CLICKS_SEED sets the random
+text in the window and the box at its close, whose count of records not
+saved (read from the box by layout_probe) is never more than are missing.
+The figures (clicks, records sent, written, missing, told) are printed. CLICKS_SEED sets the random
 instants (default: a new seed, printed). Exit status 0: passed.
 """
 
 import os
 import random
+import re
 import shutil
 import sys
 import threading
@@ -70,6 +72,22 @@ def written_records(path):
         data = f.read()
     assert data == b"" or data.endswith(b"\r\n"), "the export file ends in a part line"
     return [line + b"\r\n" for line in data.split(b"\r\n")[:-1]]
+
+
+PROBE = None  # layout_probe.exe, which reads the box's text
+
+
+def box_figures(session, workdir):
+    """(times, records) that the open box tells, read by the probe."""
+    report = os.path.join(workdir, "box.txt")
+    if os.path.exists(report):
+        os.remove(report)
+    session.start(PROBE, args=[BOX, "message", report])
+    session.wait_for(lambda: os.path.exists(report) and " texts, " in open(report).read(), 60, "the box's text")
+    text = open(report).read()
+    match = re.search(r"\((\d+) keer\).*Aantal niet opgeslagen regels: (\d+) of meer", text, re.S)
+    assert match, "the box does not tell the interruption: %r" % text
+    return int(match.group(1)), int(match.group(2))
 
 
 def is_subsequence(part, whole):
@@ -120,9 +138,11 @@ def run_transfer(session, exe, typist, workdir, rng, pauses, shots):
     # for wedgelog itself, which ends 6 s after the last record, or for its box.
     session.wait_for(lambda: proc.poll() is not None or session.window_exists(BOX), 120, "wedgelog to end")
     told = session.window_exists(BOX)
+    times = counted = 0
     if told:
         box = session.wait_window(BOX)
         session.screenshot(shots + "_box.png")
+        times, counted = box_figures(session, workdir)
         session.focus(box)
         session.key("Return")
     assert session.wait_exit(proc, timeout=60) == 0
@@ -133,13 +153,15 @@ def run_transfer(session, exe, typist, workdir, rng, pauses, shots):
     missing = len(records) - len(written)
     exact = is_subsequence(written, records)
     print("clicks %d, records sent %d, written %d, missing %d, told %s, every written one exact: %s; collector: %s"
-          % (clicker.clicks, len(records), len(written), missing, "yes" if told else "no", exact, typist_said))
+          % (clicker.clicks, len(records), len(written), missing,
+             "%d interruptions, %d or more records" % (times, counted) if told else "no", exact, typist_said))
     if not exact:
         for line in written:
             if line not in records:
                 print("  altered: %r" % line)
     assert exact, "a record in the export file is not one the collector sent"
     assert missing == 0 or told, "%d records missing without a word" % missing
+    assert counted <= missing, "the box tells %d records not saved, %d are missing" % (counted, missing)
     return typist_proc.returncode, clicker.clicks, told, missing
 
 
@@ -183,14 +205,16 @@ def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
     # The first ends 6 s after its last record, with its box.
     box = session.wait_window(BOX, timeout=60)
     session.screenshot("clicks_stops_box.png")
+    times, counted = box_figures(session, workdir)
     session.focus(box)
     session.key("Return")
     assert session.wait_exit(proc, timeout=60) == 0
     with open(os.path.join(workdir, "typist.txt")) as f:
         typist_said = f.read().strip()
     written = written_records(export)
-    print("records sent %d, written %d, missing %d, told yes; collector: %s"
-          % (len(records), len(written), len(records) - len(written), typist_said))
+    print("records sent %d, written %d, missing %d, told %d interruptions, %d or more records; collector: %s"
+          % (len(records), len(written), len(records) - len(written), times, counted, typist_said))
+    assert times == 1 and counted <= len(records) - len(written)
     assert is_subsequence(written, records), "a record in the export file is not one the collector sent"
     assert len(written) < len(records)
     assert written_records(os.path.join(workdir, "andere.txt")) == [], "lines went to the second window"
@@ -255,6 +279,8 @@ def scenario_keepline(session, exe, checked, keeps_typing, workdir, rng):
     session.screenshot("clicks_keepline_button.png")
     box = session.wait_window(BOX, timeout=60)
     session.screenshot("clicks_keepline_box.png")
+    # ART-0001 waited for its quantity when the keys went to the button.
+    assert box_figures(session, workdir) == (1, 1)
     session.focus(box)
     session.key("Return")
     assert session.wait_exit(proc, timeout=60) == 0
@@ -265,11 +291,13 @@ SCENARIOS = {"keepline": scenario_keepline, "oneclick": scenario_oneclick, "many
 
 
 def main(argv):
-    if len(argv) != 5 or argv[1] not in SCENARIOS:
+    global PROBE
+    if len(argv) != 6 or argv[1] not in SCENARIOS:
         print(__doc__)
         return 2
     name = argv[1]
     exe, checked, keeps_typing = (wintest.program(a) for a in argv[2:5])
+    PROBE = os.path.abspath(argv[5])
     seed = int(os.environ.get("CLICKS_SEED") or random.SystemRandom().randrange(1 << 30))
     print("seed %d" % seed)
     workdir = os.path.abspath("e2e_clicks_" + name)
