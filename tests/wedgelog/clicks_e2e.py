@@ -238,6 +238,10 @@ def scenario_keepline(session, exe, checked, keeps_typing, workdir, rng):
     session.start("notepad")
     notepad = session.wait_window(NOTEPAD, timeout=60)
     session.focus(notepad)
+    # Wine's Notepad opens with a box about printers, which takes the keys
+    # until Enter closes it (without it, Enter is a line break in Notepad).
+    session.key("Return")
+    session.focus(notepad)
     session.type("PLAK", delay_ms=0)
     session.key("ctrl+a", "ctrl+c")
     proc = session.start(exe, cwd=workdir)

@@ -232,6 +232,15 @@ void CaretToEnd(HWND line, WNDPROC lineProc) {
   CallWindowProcA(lineProc, line, EM_SETSEL, static_cast<WPARAM>(length), length);
 }
 
+// The keys by which the edit control pastes, cuts, deletes or undoes on its
+// own, without a message the subclass would see: Ctrl+V, Ctrl+X, Ctrl+Z,
+// Shift+Insert, Delete (and Shift+Delete).
+bool IsEditingKey(UINT message, WPARAM wParam) {
+  if (message == WM_CHAR) return wParam == 0x16 || wParam == 0x18 || wParam == 0x1A;
+  if (wParam == VK_DELETE) return true;
+  return wParam == VK_INSERT && (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+
 // The line field takes keys only at the end of its text: whatever selected
 // part of it (the dialog giving it the focus, a click, a drag, Ctrl+A) or
 // moved the caret, the next key of the collector adds to the half-typed line
@@ -248,6 +257,7 @@ LRESULT CALLBACK LineFieldProc(HWND line, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_CHAR:
     case WM_KEYDOWN:
+      if (IsEditingKey(message, wParam)) return 0;
       CaretToEnd(line, lineProc);
       return CallWindowProcA(lineProc, line, message, wParam, lParam);
     case WM_PASTE:
