@@ -7,7 +7,8 @@
 # and wedgelog.exe (static, stripped, at most 400 KB), an example scan.ini,
 # the deployment text, the change log, the example scripts of the consuming
 # side (voorbeeld/) and simulator/ with the simulated drivers, an example
-# scanner.sim and a warning note. Two runs on the same commit give
+# scanner.sim, the simulated data collector simcollector.exe with example
+# lines (regels.txt) and a warning note. Two runs on the same commit give
 # byte-identical zips, unless the programs are signed.
 #
 # Usage: scripts/release.sh [--arch win32|win64] [--build-root DIR] [--dist DIR]
@@ -96,7 +97,7 @@ for arch in "${arches[@]}"; do
   build="$build_root/release-$arch"
   echo "== release $arch: build in $build"
   cmake --preset "release-$arch" -B "$build" >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target scan wedgelog csp2_dll csp32_dll
+  cmake --build "$build" -j"$(nproc)" --target scan wedgelog csp2_dll csp32_dll simcollector
   scripts/check-binaries.sh "$build" "$objdump"
 
   version=$(sed -n 's/^#define COLLECT_VERSION "\(.*\)"$/\1/p' "$build/generated/collect_version.h")
@@ -135,7 +136,9 @@ for arch in "${arches[@]}"; do
     "simulator/CSP2.dll=$build/scan/CSP2.dll" \
     "simulator/Csp32.dll=$build/scan/Csp32.dll" \
     "simulator/scanner.sim=simscanner/example/scanner.sim" \
-    "simulator/LEESMIJ.txt=package/simulator/LEESMIJ.txt"
+    "simulator/LEESMIJ.txt=package/simulator/LEESMIJ.txt" \
+    "simulator/simcollector.exe=$build/simcollector/simcollector.exe" \
+    "simulator/regels.txt=simcollector/example/regels.txt"
   zips+=("$name.zip")
 done
 

@@ -26,6 +26,15 @@ struct ExportLoss {
   std::size_t records = 0;
 };
 
+// Interruptions of a transfer: the times keys of the collector may have gone
+// elsewhere than the line field (another window took the activation, or a
+// key reached one of the window's buttons), and the articles not written
+// because of them. Lines lost whole are not counted: nobody saw them.
+struct Interruptions {
+  int times = 0;
+  std::size_t articles = 0;
+};
+
 class ExportFile {
  public:
   explicit ExportFile(OsFile& os = SystemOsFile());
@@ -57,6 +66,12 @@ class ExportFile {
   // the refusal's error code.
   int WriteUnwritten();
 
+  // Counts an interruption of the transfer, and an article not written
+  // because of one; read at the program's end for its box.
+  void NoteInterruption() { ++interruptions_.times; }
+  void NoteArticleNotWritten() { ++interruptions_.articles; }
+  const Interruptions& Interrupted() const { return interruptions_; }
+
   // Asks the OS to put the file's data on disk. Returns 0 or its code.
   int Flush() { return file_.Flush(); }
 
@@ -76,6 +91,7 @@ class ExportFile {
   FixedText<255> bestand_;  // the file's name, set when it is first opened
   TextFile file_;
   std::vector<FixedText<kRecordWidth>> unwritten_;  // oldest first; they go before any newer record
+  Interruptions interruptions_;
 };
 
 }  // namespace wedgelog

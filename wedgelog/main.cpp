@@ -24,7 +24,9 @@ void Main::CancelSelected() { RunStep(&Main::GiveFocusToLine); }
 void Main::CancelPressed() { RunStep(&Main::CloseWindow); }
 void Main::TimerTick() { RunStep(&Main::InactivityTest); }
 void Main::PauseTimerTick() { RunStep(&Main::FlushWhenPaused); }
-void Main::LostActivation() { RunStep(&Main::ReturnToTop); }
+void Main::LostActivation() { RunStep(&Main::InterruptAndReturn); }
+void Main::KeysMissed() { RunStep(&Main::NoteInterruption); }
+void Main::KeysWentElsewhere() { RunStep(&Main::NoteKeysElsewhere); }
 
 // Only marks the field: harmless while another handler runs, so it is not
 // held back like the others.
@@ -52,6 +54,10 @@ void Main::RunStep(void (Main::*step)()) {
 // one), a long line is an article, anything in between is dropped.
 void Main::TakeLine() {
   MeasureLine();
+  if (SkipsLine()) {
+    EmptyLine();
+    return;
+  }
   if (loc.lengte < 4) {
     loc.stuks = loc.regel.First(3);
     WriteRecord();
@@ -75,10 +81,69 @@ void Main::MeasureLine() {
   loc.regel = window_.LineText();
   loc.lengte = static_cast<std::int32_t>(loc.regel.Length());
   window_.FocusLine();
+  if (loc.eerste && loc.lengte > 0 && loc.elders != 0 && clock_.Ticks() - loc.elders <= kWitnessWindow) {
+    NoteInterruption();  // the first line may have begun elsewhere
+  }
   if (loc.lengte > 0) {
     loc.eerste = false;
     loc.laatste = clock_.Ticks();
   }
+}
+
+// After an interruption the line in the field may be the rest of a line
+// whose start went elsewhere, or two lines run together: it is not taken.
+// The lines after it are skipped up to the next article line, since a
+// quantity line may belong to an article that went elsewhere. The suspect
+// line, when it is an article line, is counted for the box at the end,
+// unless it was counted already when the interruption found it half typed.
+bool Main::SkipsLine() {
+  if (loc.verdacht) {
+    loc.verdacht = false;
+    if (loc.lengte > 7 && !loc.verdachtGeteld) exportFile_.NoteArticleNotWritten();
+    return true;
+  }
+  if (loc.zoekArtikel && loc.lengte <= 7) return true;
+  loc.zoekArtikel = false;
+  return false;
+}
+
+// Keys may have gone elsewhere: whatever is taken from here on could be
+// altered without anyone seeing it, so the damaged part is not written and
+// the window says so at once. The article waiting for its quantity is not
+// written either: its quantity line may be among the keys that went
+// elsewhere. Records written before stay as they are: they were whole.
+//
+// One damaged line is one interruption, however many times the activation
+// goes and comes before it ends. The count for the box stays a lower bound:
+// one record for the article waiting for its quantity; else one for a
+// half-typed line, which is then an article's start (the line before it
+// ended a record).
+void Main::NoteInterruption() {
+  const bool halfTyped = !IsBlank(window_.LineText());
+  if (loc.eerste && !halfTyped) return;  // no transfer under way
+  if (loc.verdacht) return;              // this line is known damaged already
+  exportFile_.NoteInterruption();
+  loc.verdachtGeteld = false;
+  if (!loc.code.IsBlank()) {
+    exportFile_.NoteArticleNotWritten();
+  } else if (halfTyped) {
+    exportFile_.NoteArticleNotWritten();
+    loc.verdachtGeteld = true;
+  }
+  loc.code.Blank();
+  loc.stuks.Blank();
+  loc.verdacht = true;
+  loc.zoekArtikel = true;
+  ShowState();
+}
+
+// Each key seen elsewhere comes here; one damaged line is one interruption.
+void Main::NoteKeysElsewhere() {
+  if (loc.eerste && IsBlank(window_.LineText())) {
+    loc.elders = clock_.Ticks();
+    return;
+  }
+  NoteInterruption();
 }
 
 void Main::EmptyLine() {
@@ -134,8 +199,17 @@ void Main::RetryKeptRecords() {
 // keyboard, and the collector's next line would go to it instead of the
 // line field.
 void Main::ShowProblem(const std::string& text) {
-  if (text == problem_) return;
   problem_ = text;
+  ShowState();
+}
+
+// The export file's trouble goes first, since it clears once the file takes
+// the records; an interruption shows from then on, until the window closes.
+void Main::ShowState() {
+  std::string text = problem_;
+  if (text.empty() && exportFile_.Interrupted().times > 0) text = msg::kInterruptedInWindow;
+  if (text == shown_) return;
+  shown_ = text;
   window_.ShowProblem(text);
 }
 
@@ -177,6 +251,11 @@ void Main::ComeToTop() { window_.BringToTop(); }
 void Main::ReturnToTop() {
   window_.BringToTop();
   window_.FocusLine();
+}
+
+void Main::InterruptAndReturn() {
+  NoteInterruption();
+  ReturnToTop();
 }
 
 void Main::CloseWindow() {

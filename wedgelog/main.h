@@ -23,6 +23,10 @@ namespace wedgelog {
 inline constexpr std::int32_t kWaitBeforeFirstLine = 60000;  // 10 minutes
 inline constexpr std::int32_t kWaitWhileReceiving = 600;     // 6 seconds
 
+// Keys that went to another window this shortly (hundredths of a second)
+// before the first line of a transfer make that line suspect.
+inline constexpr std::int32_t kWitnessWindow = 300;  // 3 seconds
+
 // A pause of the collector this long (hundredths of a second) has the
 // records written since the last pause flushed to the disk.
 inline constexpr std::int32_t kPauseBeforeFlush = 100;  // 1 second
@@ -36,6 +40,17 @@ struct LocalData {
   bool eerste = true;         // no non-blank line has come yet: the long wait holds
   std::int64_t laatste = 0;   // reference time of the inactivity limits (Clock ticks)
   bool geopend = false;       // the export file is open
+  // After an interruption: the line in the field may lack keys that went
+  // elsewhere, so it is not taken as a record; and the lines after it are
+  // skipped up to the next article line, where the pairing is sure again.
+  bool verdacht = false;
+  bool zoekArtikel = false;
+  // The suspect line was already counted as a record not written, when the
+  // interruption found it half typed.
+  bool verdachtGeteld = false;
+  // When keys last went to another window before a transfer was under way
+  // (Clock ticks; 0: never): see KeysWentElsewhere.
+  std::int64_t elders = 0;
 };
 
 class Main {
@@ -82,8 +97,27 @@ class Main {
   void PauseTimerTick();
 
   // Another window took the activation: back to the top, topmost, focus in
-  // the line field.
+  // the line field. During a transfer the keys typed meanwhile went to that
+  // window: an interruption (KeysMissed).
   void LostActivation();
+
+  // Keys of the collector may have gone elsewhere than the line field (to
+  // another window, or to one of this window's buttons). Once a transfer is
+  // under way (a line has come, or the field holds text) this is an
+  // interruption: the line in the field and the article waiting for its
+  // quantity are not written, lines are skipped up to the next article
+  // line, and the window says at once, and keeps saying, that lines may be
+  // missing; the program's end tells it in a box. Before, it is nothing.
+  // Until the damaged line has ended, a further one adds nothing.
+  void KeysMissed();
+
+  // The keyboard's witness (raw input) saw a key go to another window. During
+  // a transfer this is an interruption, once per damaged line. Before, it is
+  // remembered: the first line that comes within kWitnessWindow after it may
+  // be the rest of a line whose start went elsewhere (the window was in the
+  // background when the collector began), so it counts as interrupted too;
+  // keys typed elsewhere longer before (the till's own keyboard) do not.
+  void KeysWentElsewhere();
 
   // Windows asks whether the program may end: always yes.
   bool EndSessionQuery();
@@ -110,12 +144,17 @@ class Main {
   void WriteKeptRecords();
   void RetryKeptRecords();
   void ShowProblem(const std::string& text);
+  void ShowState();
+  void NoteInterruption();
+  void NoteKeysElsewhere();
+  bool SkipsLine();
   void OpenExportFile();
   void InactivityTest();
   void FlushWhenPaused();
   void GiveFocusToLine();
   void ComeToTop();
   void ReturnToTop();
+  void InterruptAndReturn();
   void CloseWindow();
 
   const WedgeOptions& options_;
@@ -123,7 +162,8 @@ class Main {
   WedgeWindow& window_;
   Clock& clock_;
   LocalData loc;
-  std::string problem_;  // the export file's trouble shown in the window; empty: none
+  std::string problem_;  // the export file's trouble; empty: none
+  std::string shown_;    // what the window shows in place of its instructions; empty: them
   bool unflushed_ = false;  // records were written since the last flush of the export file
   bool busy_ = false;
   bool closed_ = false;

@@ -50,11 +50,24 @@ std::string ExportFileLock(const FixedText<255>& exportFile, OsFile& os) {
   return FileLockName("wedgelog", fullPath, os);
 }
 
+// Keys of the collector went elsewhere during the transfer: the export is
+// not whole, and only sending again makes it so.
+void ReportInterruptions(const Interruptions& interrupted, MessageBoxes& boxes) {
+  if (interrupted.times == 0) return;
+  std::string text = msg::kInterruptedTimes;
+  text += NumberText(interrupted.times);
+  text += msg::kInterruptedTimesEnd;
+  text += NumberText(static_cast<long long>(interrupted.articles));
+  text += msg::kInterruptedSendAgain;
+  boxes.ShowMessage(text, msg::kWedgeCaption, MessageIcon::Warning);
+}
+
 void EndProgram(ExportFile& exportFile, SettingsFile& settings, MessageBoxes& boxes) {
   const ExportLoss loss = exportFile.Finish();
   // Only the bookkeeping section is written here: nothing of the transfer
   // is lost when it fails, so it is not reported.
   static_cast<void>(settings.Close());
+  ReportInterruptions(exportFile.Interrupted(), boxes);
   if (loss.code == 0 && loss.records == 0) return;
   std::string text = exportFile.Message(msg::kNotSaved, loss.code);
   text += msg::kRecordsNotSaved;

@@ -67,7 +67,15 @@ std::string ExportFileLock(const FixedText<255>& exportFile, OsFile& os);
 // and closed first, so the records typed are on disk whatever happens next;
 // then the settings are closed. When records could not be saved, the box
 // "Kan bestand: <name> Niet opslaan!|Fout (<code>): <text>|Aantal niet
-// opgeslagen regels: <n>" comes last, through `boxes`.
+// opgeslagen regels: <n>" comes last, through `boxes`. Before it, when keys
+// of the collector went elsewhere during the transfer, ReportInterruptions.
+
 void EndProgram(ExportFile& exportFile, SettingsFile& settings, MessageBoxes& boxes);
+
+// The box after interruptions, none when there were none: "Het uitlezen is
+// onderbroken: toetsen zijn naar een ander venster gegaan (<times>
+// keer).|Er kunnen regels ontbreken. Aantal niet opgeslagen regels:
+// <articles> of meer.|Verstuur de gegevens opnieuw vanaf de DataCollector."
+void ReportInterruptions(const Interruptions& interrupted, MessageBoxes& boxes);
 
 }  // namespace wedgelog

@@ -133,7 +133,8 @@ def wedgelog_layout(session, exe, probe, workdir, dpi):
     instructions (the file's folder does not exist); the instructions back
     once the folder has come and the kept record is written. Then, in a run
     whose folder never comes, the box at the close (6 seconds after the last
-    line) that counts the record not saved."""
+    line) that counts the record not saved. (wedgelog_interrupted_layout:
+    the window and box after keys went elsewhere.)"""
     folder = os.path.join(workdir, "wedgelog")
     os.makedirs(folder)
     export = os.path.join(folder, "nog geen map", "export.txt")
@@ -175,6 +176,33 @@ def wedgelog_layout(session, exe, probe, workdir, dpi):
         time.sleep(0.2)
 
 
+def wedgelog_interrupted_layout(session, exe, probe, workdir, dpi):
+    """The capture window when keys went elsewhere (Notepad opens on the
+    desktop during a transfer and takes the activation), and the box at the
+    close that tells it."""
+    folder = os.path.join(workdir, "onderbroken")
+    os.makedirs(folder)
+    proc = session.start(exe, cwd=folder, desktop=DESKTOP)
+    window = session.wait_window(WEDGELOG_WINDOW, timeout=60)
+    session.focus(window)
+    session.type("8711234567890\r")
+    session.start("notepad", desktop=DESKTOP)
+    check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_interrupted_%d" % dpi,
+                 shows="Let op!")
+    # Notepad goes (it would keep the keys from the box).
+    session.wait_exit(session.start("taskkill", args=["/f", "/im", "notepad.exe"]), timeout=60)
+    session.wait_gone("Untitled - Notepad", timeout=30)
+    session.wait_window(WEDGELOG_CAPTION, timeout=60)
+    time.sleep(1)  # the box is painted
+    check_layout(session, probe, WEDGELOG_CAPTION, "message", "wedgelog_box_interrupted_%d" % dpi)
+    deadline = time.monotonic() + 60
+    while proc.poll() is None:
+        assert time.monotonic() < deadline, "wedgelog did not end"
+        if session.find_windows(WEDGELOG_CAPTION):
+            press_ok(session, WEDGELOG_CAPTION)
+        time.sleep(0.2)
+
+
 def main(dpi, scan_exe, wedgelog_exe, probe):
     workdir = os.path.abspath("e2e_layout_%d" % dpi)
     shutil.rmtree(workdir, ignore_errors=True)
@@ -184,6 +212,7 @@ def main(dpi, scan_exe, wedgelog_exe, probe):
         try:
             scan_layout(session, scan_exe, probe, workdir, dpi)
             wedgelog_layout(session, wedgelog_exe, probe, workdir, dpi)
+            wedgelog_interrupted_layout(session, wedgelog_exe, probe, workdir, dpi)
         finally:
             restore_dpi(session, old)
     print("PASS layout at %d DPI" % dpi)

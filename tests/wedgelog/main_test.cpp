@@ -5,6 +5,7 @@
 // files, and fault loops over whole transfers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include "fake_osfile.h"
 #include "fake_runlock.h"
 #include "fake_wedgewindow.h"
+#include "line_order.h"
 #include "main.h"
 #include "wedgemessages.h"
 #include "wedgeprogram.h"
@@ -857,6 +859,197 @@ TEST(WedgelogInactivity, SystemClockRunsForward) {
   EXPECT_GE(after - before, 10);
   EXPECT_LT(after - before, 6000);  // not milliseconds or another unit
   EXPECT_GE(clock.Ticks(), after);
+}
+
+// -- interruptions: keys of the collector that went elsewhere ----------------
+
+// The collector types `keys` one at a time into the line field, as the
+// window receives them: "\r" is Enter (the Ok button), any other character
+// goes to the end of the field (up to its 128 characters). A "!" is not a
+// key: another window takes the activation at that instant; a "?" is a key
+// that went to that window, as the keyboard's witness sees it; a "~" is 4
+// seconds without keys.
+void TypeKeys(WedgeRun& run, const std::string& keys) {
+  for (char key : keys) {
+    if (key == '!') {
+      run.main.LostActivation();
+    } else if (key == '?') {
+      run.main.KeysWentElsewhere();
+    } else if (key == '~') {
+      run.clock.Advance(400);
+    } else if (key == '\r') {
+      run.main.OkPressed();
+    } else if (run.window.lineText.size() < 128) {
+      run.window.lineText += key;
+    }
+  }
+}
+
+// The box after interruptions, as ReportInterruptions words it.
+std::string InterruptedBox(int times, int articles) {
+  return "Het uitlezen is onderbroken: toetsen zijn naar een ander venster gegaan (" + std::to_string(times) +
+         " keer).|Er kunnen regels ontbreken. Aantal niet opgeslagen regels: " + std::to_string(articles) +
+         " of meer.|Verstuur de gegevens opnieuw vanaf de DataCollector.";
+}
+
+struct InterruptionCase {
+  const char* name;
+  std::string keys;      // what reaches the line field; "!" where the activation is lost
+  std::string expected;  // the export file
+  int times;             // interruptions told in the box (0: no box)
+  int articles;          // articles told as not written
+};
+
+// Each case is a way an interruption damages the keys that reach the field;
+// whatever comes in the field after it, nothing altered is written.
+TEST(WedgelogInterruption, DamagedLinesAreNotWrittenAndAreTold) {
+  const std::vector<InterruptionCase> cases = {
+      // "ART-0002" lost its start: alone it would be an article "-0002-XB".
+      {"start of an article went elsewhere", "ART-0001\r5\rART-!0002-XB\r390\rART-0003\r7\r",
+       Line("ART-0001", "5") + Line("ART-0003", "7"), 1, 1},
+      // 390 would be booked as 0.
+      {"start of a quantity went elsewhere", "ART-0001\r39!0\rART-0003\r7\r", Line("ART-0003", "7"), 1, 1},
+      // The quantity line went elsewhere whole: the article would get the
+      // next line's quantity, or 1.
+      {"quantity line went elsewhere", "ART-0001\r!ART-0002\r4\rART-0003\rART-0004\r2\r",
+       Line("ART-0003", "1") + Line("ART-0004", "2"), 1, 2},
+      // The Enter went elsewhere: two lines run together in the field.
+      {"two lines run together", "ART-0001\r2\rART-0002!ART-0003\r3\rART-0004\r4\r",
+       Line("ART-0001", "2") + Line("ART-0004", "4"), 1, 1},
+      // Lines after the damaged one are skipped up to an article line: a
+      // quantity or a line of 4 to 7 characters may be a damaged record's.
+      {"skipped up to the next article", "ART-0001\r2\r!ART-0002\r9\r12345\r\rART-0003\r3\r",
+       Line("ART-0001", "2") + Line("ART-0003", "3"), 1, 1},
+      // A quantity waiting for its article is not used after an interruption.
+      {"waiting quantity dropped", "5\r!ART-0001\rART-0002\rART-0003\r", Line("ART-0002", "1"), 1, 1},
+      // Nothing had come and nothing was typed: no transfer was under way.
+      {"before the first key", "!ART-0001\r2\r", Line("ART-0001", "2"), 0, 0},
+      {"two interruptions", "ART-0001\r2\r!ART-0002\r3\rART-0003\r!4\rART-0004\r5\r",
+       Line("ART-0001", "2") + Line("ART-0004", "5"), 2, 2},
+      // The witness: keys seen going elsewhere, one interruption per line.
+      {"witness in the middle of a line", "ART-0001\r2\rART-???0002\r3\rART-0003\r4\r",
+       Line("ART-0001", "2") + Line("ART-0003", "4"), 1, 1},
+      {"witness between two lines", "ART-0001\r2\r??ART-0002\r3\r?ART-0003\r4\rART-0004\r5\r",
+       Line("ART-0001", "2") + Line("ART-0004", "5"), 2, 2},
+      // The window was in the background when the collector began: the
+      // first line's start went elsewhere.
+      {"witness before the first line", "??T-0001\r5\rART-0002\r3\r", Line("ART-0002", "3"), 1, 1},
+      // The till's own keyboard, seconds before the transfer: nothing lost.
+      {"keys elsewhere long before", "???~ART-0001\r2\r", Line("ART-0001", "2"), 0, 0},
+  };
+  for (const InterruptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOsFile files;
+    WedgeRun run(files);
+    TypeKeys(run, c.keys);
+    EXPECT_EQ(run.window.problem, c.times > 0 ? msg::kInterruptedInWindow : "");
+    run.End();
+    EXPECT_EQ(files.Contents(kExport), c.expected);
+    if (c.times == 0) {
+      EXPECT_TRUE(run.window.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(run.window.messages.size(), 1u);
+    EXPECT_EQ(run.window.messages[0].text, InterruptedBox(c.times, c.articles));
+    EXPECT_EQ(run.window.messages[0].caption, "Uitlezen DC");
+    EXPECT_EQ(run.window.messages[0].icon, MessageIcon::Warning);
+  }
+}
+
+// The window says it at once and keeps saying it; trouble with the export
+// file goes first while it lasts, then the interruption shows again. Keys
+// at one of the window's buttons count like a lost activation, and neither
+// takes the activation back without the other.
+TEST(WedgelogInterruption, ShownAtOnceBesideTheFileTrouble) {
+  FakeOsFile files;
+  WedgeRun run(files);
+  TypeKeys(run, "ART-0001\r2\rART-00");
+  int toTop = run.window.bringToTopCalls;
+  run.main.KeysMissed();
+  EXPECT_EQ(run.window.bringToTopCalls, toTop);
+  EXPECT_EQ(run.window.problem, msg::kInterruptedInWindow);
+  files.HoldByOtherProgram(kExport);  // the file opened at the first record: writes go on
+  run.main.LostActivation();
+  EXPECT_EQ(run.window.bringToTopCalls, toTop + 1);
+  EXPECT_EQ(run.window.lineText, "ART-00");  // the half line stays in the field, not taken
+  TypeKeys(run, "02\r3\rART-0003\r4\r");
+  EXPECT_EQ(run.window.problem, msg::kInterruptedInWindow);
+  run.End();
+  EXPECT_EQ(files.Contents(kExport), Line("ART-0001", "2") + Line("ART-0003", "4"));
+  ASSERT_EQ(run.window.messages.size(), 1u);
+  // One damaged line, "ART-0002", however often the activation went.
+  EXPECT_EQ(run.window.messages[0].text, InterruptedBox(1, 1));
+}
+
+// Opened lazily, the export file shows its trouble before the interruption
+// comes; once the file takes the records the interruption shows.
+TEST(WedgelogInterruption, FileTroubleFirstThenTheInterruption) {
+  FakeOsFile files;
+  files.HoldByOtherProgram(kExport);
+  WedgeRun run(files);
+  TypeKeys(run, "ART-0001\r2\r!ART-0002\r");
+  EXPECT_EQ(run.window.problem, kHeldText);
+  files.HoldByOtherProgram(kExport, false);
+  run.main.TimerTick();
+  EXPECT_EQ(run.window.problem, msg::kInterruptedInWindow);
+  run.End();
+  EXPECT_EQ(files.Contents(kExport), Line("ART-0001", "2"));
+  ASSERT_EQ(run.window.messages.size(), 1u);
+  EXPECT_EQ(run.window.messages[0].text, InterruptedBox(1, 1));
+}
+
+// A whole transfer, interrupted once at every instant in turn, with the
+// next 0 to 40 keys going to the other window: every record in the file is
+// one the collector sent, exact and in order, and whenever one is missing
+// the box says so, with a count no higher than are missing. Without the
+// keyboard's witness from the first key on; with it from before the first.
+TEST(WedgelogInterruption, EveryInstantOfATransferWithKeysLost) {
+  const std::vector<std::pair<std::string, std::string>> sent = {
+      {"8711234567890", "2"}, {"ART-0016-xb", "939"}, {"12345678", "1"}, {"ARTIKEL-MET-EEN-LANGE-CODE-28", "390"},
+      {"8711234567906", "23"}, {"ART-0017", "1"}, {"8711234567913", "838"}};
+  std::string keys;
+  std::vector<std::string> expected;
+  for (const auto& [code, quantity] : sent) {
+    keys += code + "\r" + (quantity == "1" ? "" : quantity) + "\r";  // an empty line gives 1
+    expected.push_back(Line(code.substr(0, 24), quantity));
+  }
+  int runs = 0;
+  int told = 0;
+  for (bool witness : {false, true}) {
+  // Without the witness a lost activation before the first key cannot be
+  // told from a click before the transfer.
+  for (std::size_t at = witness ? 0 : 1; at <= keys.size(); ++at) {
+    for (std::size_t lost : {0, 1, 3, 12, 40}) {
+      SCOPED_TRACE("interrupted before key " + std::to_string(at) + ", " + std::to_string(lost) + " keys lost" +
+                   (witness ? ", seen by the witness" : ""));
+      FakeOsFile files;
+      WedgeRun run(files);
+      std::string reaching = keys.substr(0, at) + "!";
+      if (witness) reaching += std::string(std::min(lost, keys.size() - at), '?');
+      if (at + lost < keys.size()) reaching += keys.substr(at + lost);
+      TypeKeys(run, reaching);
+      run.End();
+      std::vector<std::string> written;
+      const std::string contents = files.Exists(kExport) ? files.Contents(kExport) : "";
+      for (std::size_t from = 0; from < contents.size();) {
+        std::size_t end = contents.find("\r\n", from);
+        ASSERT_NE(end, std::string::npos);
+        written.push_back(contents.substr(from, end + 2 - from));
+        from = end + 2;
+      }
+      EXPECT_TRUE(IsSubsequence(written, expected)) << contents;
+      ++runs;
+      EXPECT_LE(run.exportFile.Interrupted().times, 1);
+      if (written.size() == expected.size()) continue;
+      ASSERT_FALSE(run.window.messages.empty()) << "records missing without a word";
+      EXPECT_EQ(run.window.messages.back().text.rfind("Het uitlezen is onderbroken", 0), 0u);
+      // The number told is never more than are missing.
+      EXPECT_LE(run.exportFile.Interrupted().articles, expected.size() - written.size());
+      ++told;
+    }
+  }
+  }
+  EXPECT_GT(told, runs / 2);
 }
 
 TEST(WedgelogWindow, StartValues) {

@@ -59,6 +59,9 @@ class CaptureWindow : public WedgeWindow {
     return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
   }
   void SetLineText(std::string_view text) override { SetWindowTextA(Line(), std::string(text).c_str()); }
+  // The dialog selects the whole text of a field it gives the focus to; the
+  // line field refuses that (LineFieldProc), so the caret stays at the end
+  // and the next key adds to the half-typed line.
   void FocusLine() override { SendMessageA(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Line()), TRUE); }
   void MarkLineChanged() override { SendMessageA(Line(), EM_SETMODIFY, TRUE, 0); }
   void ShowProblem(std::string_view text) override;
@@ -122,6 +125,8 @@ struct WindowState {
   HICON cross = nullptr;
   int crossSize = 16;
   WNDPROC cancelProc = nullptr;
+  WNDPROC okProc = nullptr;
+  WNDPROC lineProc = nullptr;
 };
 
 WindowState* StateOf(HWND dialog) { return reinterpret_cast<WindowState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
@@ -221,12 +226,80 @@ void PlaceWindow(HWND dialog) {
   SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Puts the caret at the end of the line field's text, with nothing selected.
+void CaretToEnd(HWND line, WNDPROC lineProc) {
+  LRESULT length = CallWindowProcA(lineProc, line, WM_GETTEXTLENGTH, 0, 0);
+  CallWindowProcA(lineProc, line, EM_SETSEL, static_cast<WPARAM>(length), length);
+}
+
+// The keys by which the edit control pastes, cuts, deletes or undoes on its
+// own, without a message the subclass would see: Ctrl+V, Ctrl+X, Ctrl+Z,
+// Shift+Insert, Delete (and Shift+Delete).
+bool IsEditingKey(UINT message, WPARAM wParam) {
+  if (message == WM_CHAR) return wParam == 0x16 || wParam == 0x18 || wParam == 0x1A;
+  if (wParam == VK_DELETE) return true;
+  return wParam == VK_INSERT && (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+
+// The line field takes keys only at the end of its text: whatever selected
+// part of it (the dialog giving it the focus, a click, a drag, Ctrl+A) or
+// moved the caret, the next key of the collector adds to the half-typed line
+// instead of replacing it or landing in its middle. Nothing but keys changes
+// it: paste, cut, delete, undo and the context menu that offers them are
+// refused, since the collector uses none of them.
+LRESULT CALLBACK LineFieldProc(HWND line, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowState* state = StateOf(GetParent(line));
+  WNDPROC lineProc = state->lineProc;
+  switch (message) {
+    case EM_SETSEL: {
+      LRESULT length = CallWindowProcA(lineProc, line, WM_GETTEXTLENGTH, 0, 0);
+      return CallWindowProcA(lineProc, line, EM_SETSEL, static_cast<WPARAM>(length), length);
+    }
+    case WM_CHAR:
+    case WM_KEYDOWN:
+      if (IsEditingKey(message, wParam)) return 0;
+      CaretToEnd(line, lineProc);
+      return CallWindowProcA(lineProc, line, message, wParam, lParam);
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case WM_CONTEXTMENU:
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_SETFOCUS: {
+      LRESULT result = CallWindowProcA(lineProc, line, message, wParam, lParam);
+      if (message != WM_MOUSEMOVE || (wParam & MK_LBUTTON)) CaretToEnd(line, lineProc);
+      return result;
+    }
+    default:
+      return CallWindowProcA(lineProc, line, message, wParam, lParam);
+  }
+}
+
+// A character that reaches a button instead of the line field (the mouse
+// holds a button pressed, which gives it the focus) is lost from the line:
+// an interruption. Tab is the dialog's own navigation; Enter and Space
+// press the button, as the dialog always has them do.
+bool IsLostKey(UINT message, WPARAM wParam) { return message == WM_CHAR && wParam != '\t' && wParam != ' '; }
+
+LRESULT CALLBACK OkButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowState* state = StateOf(GetParent(button));
+  if (IsLostKey(message, wParam)) state->main.KeysMissed();
+  return CallWindowProcA(state->okProc, button, message, wParam, lParam);
+}
+
 // "Annuleer / Gereed" keeps the button's own handling; after a click that
 // did not close the window (the mouse let go outside the button), the focus
 // it took on the press goes back to the line field.
 LRESULT CALLBACK CancelButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND dialog = GetParent(button);
   WindowState* state = StateOf(dialog);
+  if (IsLostKey(message, wParam)) state->main.KeysMissed();
   LRESULT result = CallWindowProcA(state->cancelProc, button, message, wParam, lParam);
   if (message == WM_LBUTTONUP && GetFocus() == button) PostMessageA(dialog, WM_APP_CANCELSELECTED, 0, 0);
   return result;
@@ -264,6 +337,31 @@ void DrawCancelButton(const DRAWITEMSTRUCT& item, HICON cross, int crossSize) {
   }
 }
 
+// The keyboard's witness: raw input from the keyboard also while another
+// window is in front (RIDEV_INPUTSINK), so the window learns of keys that
+// went elsewhere. Without it (registration refused) the lost activation
+// alone tells.
+void WatchKeyboard(HWND dialog, bool on) {
+  RAWINPUTDEVICE keyboard = {1, 6, on ? static_cast<DWORD>(RIDEV_INPUTSINK) : static_cast<DWORD>(RIDEV_REMOVE),
+                             on ? dialog : nullptr};
+  RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
+}
+
+// A key pressed while this window was not in front went to another window.
+void OnRawInput(WindowState* state, WPARAM wParam, LPARAM lParam) {
+  if (GET_RAWINPUT_CODE_WPARAM(wParam) != RIM_INPUTSINK) return;
+  RAWINPUT input;
+  UINT size = sizeof input;
+  if (GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &input, &size, sizeof(RAWINPUTHEADER)) ==
+      static_cast<UINT>(-1)) {
+    return;
+  }
+  if (input.header.dwType != RIM_TYPEKEYBOARD || (input.data.keyboard.Flags & RI_KEY_BREAK) != 0) return;
+  // Keys for the window of another wedgelog run are that run's lines.
+  if (IsCaptureWindow(GetForegroundWindow())) return;
+  state->main.KeysWentElsewhere();
+}
+
 // Window start: Main's start values, then the controls, the place on the
 // screen and the timer; the window shows when this returns.
 void StartWindow(HWND dialog, WindowState* state) {
@@ -278,6 +376,11 @@ void StartWindow(HWND dialog, WindowState* state) {
   HWND cancel = GetDlgItem(dialog, IDC_CANCEL);
   state->cancelProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(cancel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CancelButtonProc)));
+  HWND ok = GetDlgItem(dialog, IDC_BUTTONOK);
+  state->okProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(ok, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OkButtonProc)));
+  state->lineProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(state->window.Line(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LineFieldProc)));
   SendMessageA(state->window.Line(), EM_LIMITTEXT, kLineMaxChars, 0);
   MakeFlat(state->window.Line());
   FitToText(dialog, IDC_STRING1);
@@ -285,6 +388,7 @@ void StartWindow(HWND dialog, WindowState* state) {
   FitToText(dialog, IDC_STRING2);
 
   state->main.WindowStart();
+  WatchKeyboard(dialog, true);
   PlaceWindow(dialog);
   SetTimer(dialog, kTimerId, kTimerMilliseconds, nullptr);
   SetTimer(dialog, kPauseTimerId, kPauseTimerMilliseconds, nullptr);
@@ -292,11 +396,15 @@ void StartWindow(HWND dialog, WindowState* state) {
 }
 
 void EndWindow(HWND dialog, WindowState* state) {
+  WatchKeyboard(dialog, false);
+  LockSetForegroundWindow(LSFW_UNLOCK);
   RemovePropA(dialog, kCaptureWindowMark);
   RemovePropA(dialog, state->tag.c_str());
   KillTimer(dialog, kTimerId);
   KillTimer(dialog, kPauseTimerId);
   SetWindowLongPtrA(GetDlgItem(dialog, IDC_CANCEL), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->cancelProc));
+  SetWindowLongPtrA(GetDlgItem(dialog, IDC_BUTTONOK), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->okProc));
+  SetWindowLongPtrA(state->window.Line(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->lineProc));
   if (state->cross) DestroyIcon(state->cross);
   state->cross = nullptr;
 }
@@ -329,6 +437,21 @@ void OnCommand(HWND dialog, WindowState* state, int id, int code) {
   }
 }
 
+// Keys typed since the activation went to another window went there. The
+// window of another wedgelog run (the user chose it; it keeps the
+// activation) takes them as lines of its own export: only a line the switch
+// broke in two is damaged here.
+void OnLostActivation(HWND dialog, WindowState* state) {
+  HWND front = GetForegroundWindow();
+  if (front != dialog && IsCaptureWindow(front)) {
+    if (GetWindowTextLengthA(state->window.Line()) > 0) state->main.KeysMissed();
+  } else if (GetActiveWindow() != dialog) {
+    state->main.LostActivation();
+  } else {
+    state->main.KeysMissed();  // already back: keys may have gone elsewhere meanwhile
+  }
+}
+
 // The instruction texts turn red while they show trouble with the export file.
 INT_PTR ColourStatic(HWND dialog, WindowState* state, HDC dc, HWND control) {
   if (!state->window.ShowsProblem()) return FALSE;
@@ -354,8 +477,18 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (wParam == kPauseTimerId) state->main.PauseTimerTick();
       return TRUE;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) PostMessageA(dialog, WM_APP_LOSTACTIVATION, 0, 0);
+      // While the window is in front, other programs may not take the
+      // foreground (a pop-up would take the collector's keys); the user's
+      // own click still can, and Windows then lifts the lock.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        PostMessageA(dialog, WM_APP_LOSTACTIVATION, 0, 0);
+      } else {
+        LockSetForegroundWindow(LSFW_LOCK);
+      }
       return FALSE;
+    case WM_INPUT:
+      OnRawInput(state, wParam, lParam);
+      return FALSE;  // the default handling frees the input
     case WM_APP_FIRSTDISPLAY:
       state->main.FirstDisplay();
       return TRUE;
@@ -366,7 +499,7 @@ INT_PTR CALLBACK CaptureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (GetFocus() == GetDlgItem(dialog, IDC_CANCEL)) state->main.CancelSelected();
       return TRUE;
     case WM_APP_LOSTACTIVATION:
-      if (GetActiveWindow() != dialog && !IsCaptureWindow(GetForegroundWindow())) state->main.LostActivation();
+      OnLostActivation(dialog, state);
       return TRUE;
     case WM_DRAWITEM:
       if (wParam == IDC_CANCEL) {
