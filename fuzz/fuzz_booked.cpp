@@ -22,26 +22,9 @@
 #include "bookedfile.h"
 #include "bookedscans.h"
 #include "fuzz_check.h"
+#include "fuzz_reader.h"
 
 namespace {
-
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool AtEnd() const { return pos_ >= size_; }
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::string Bytes(std::size_t n) {
-    n = std::min(n, size_ - pos_);
-    std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
-    pos_ += n;
-    return s;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
 
 std::string Header(const std::string& count, std::size_t bytes) {
   return "#GEBOEKT " + count + " " + std::to_string(bytes) + "\r\n";
@@ -73,7 +56,7 @@ void CheckParse(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Reader in(data, size);
+  FuzzReader in(data, size);
   const std::uint8_t flags = in.Byte();
   CheckParse(in.Bytes(in.Byte()));
 

@@ -32,6 +32,7 @@
 #include "fake_scannerdriver.h"
 #include "fake_scanwindow.h"
 #include "fuzz_check.h"
+#include "fuzz_reader.h"
 #include "line_order.h"
 #include "messages.h"
 #include "scannerlink.h"
@@ -45,25 +46,6 @@ constexpr const char* kExportName = "DOWNLOAD.TXT";
 // The longest line the conversion composes: 32 article characters, ";"
 // and the 10-character quantity field.
 constexpr std::size_t kMaxLine = 43;
-
-// Reads one byte of the input; 0 once it is used up.
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool AtEnd() const { return pos_ >= size_; }
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::string Bytes(std::size_t n) {
-    n = std::min(n, size_ - pos_);
-    std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
-    pos_ += n;
-    return s;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
 
 std::int32_t CountOf(std::uint8_t code, std::size_t length) {
   switch (code) {
@@ -151,7 +133,7 @@ struct Script {
 };
 
 Script ReadScript(const std::uint8_t* data, std::size_t size) {
-  Reader in(data, size);
+  FuzzReader in(data, size);
   Script s;
   const std::uint8_t flags = in.Byte();
   constexpr std::size_t kModels = sizeof kScannerModels / sizeof kScannerModels[0];

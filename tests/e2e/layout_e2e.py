@@ -105,6 +105,16 @@ def press_ok(session, caption):
     raise AssertionError("box \"%s\" did not close" % caption)
 
 
+def close_boxes_until_exit(session, proc):
+    """Presses OK in wedgelog's boxes until wedgelog has ended."""
+    deadline = time.monotonic() + 60
+    while proc.poll() is None:
+        assert time.monotonic() < deadline, "wedgelog did not end"
+        if session.find_windows(WEDGELOG_CAPTION):
+            press_ok(session, WEDGELOG_CAPTION)
+        time.sleep(0.2)
+
+
 def scan_layout(session, exe, probe, workdir, dpi):
     """The progress window while the ports are probed (each try takes half a
     second, as over a real serial line; the box that says no scanner answers
@@ -168,12 +178,7 @@ def wedgelog_layout(session, exe, probe, workdir, dpi):
     session.wait_window(WEDGELOG_CAPTION, timeout=30)
     time.sleep(1)  # the box is painted
     check_layout(session, probe, WEDGELOG_CAPTION, "message", "wedgelog_box_%d" % dpi)
-    deadline = time.monotonic() + 60
-    while proc.poll() is None:
-        assert time.monotonic() < deadline, "wedgelog did not end"
-        if session.find_windows(WEDGELOG_CAPTION):
-            press_ok(session, WEDGELOG_CAPTION)
-        time.sleep(0.2)
+    close_boxes_until_exit(session, proc)
 
 
 def wedgelog_interrupted_layout(session, exe, probe, workdir, dpi):
@@ -195,12 +200,7 @@ def wedgelog_interrupted_layout(session, exe, probe, workdir, dpi):
     session.wait_window(WEDGELOG_CAPTION, timeout=60)
     time.sleep(1)  # the box is painted
     check_layout(session, probe, WEDGELOG_CAPTION, "message", "wedgelog_box_interrupted_%d" % dpi)
-    deadline = time.monotonic() + 60
-    while proc.poll() is None:
-        assert time.monotonic() < deadline, "wedgelog did not end"
-        if session.find_windows(WEDGELOG_CAPTION):
-            press_ok(session, WEDGELOG_CAPTION)
-        time.sleep(0.2)
+    close_boxes_until_exit(session, proc)
 
 
 def main(dpi, scan_exe, wedgelog_exe, probe):
