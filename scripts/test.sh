@@ -113,13 +113,15 @@ done
 if [ $run32 = yes ]; then arch=win32; else arch=win64; fi
 
 # package_programs ZIP FOLDER: a test folder as an integrator makes one, the
-# programs of the package with the simulated drivers of its simulator folder
-# beside them, and its voorbeeld folder below them.
+# programs of the package with the simulated drivers and the simulated data
+# collector of its simulator folder beside them, and its voorbeeld folder
+# below them.
 package_programs() {
   rm -rf "$2"
   python3 -m zipfile -e "$1" "$2/package"
   mkdir -p "$2/programs"
-  cp "$2"/package/*/scan.exe "$2"/package/*/wedgelog.exe "$2"/package/*/simulator/*.dll "$2/programs"
+  cp "$2"/package/*/scan.exe "$2"/package/*/wedgelog.exe "$2"/package/*/simulator/*.dll \
+    "$2"/package/*/simulator/*.exe "$2/programs"
   cp -r "$2"/package/*/voorbeeld "$2/programs"
 }
 

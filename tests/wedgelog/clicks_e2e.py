@@ -300,7 +300,11 @@ def main(argv):
         print(__doc__)
         return 2
     name = argv[1]
-    exe, checked, keeps_typing = (wintest.program(a) for a in argv[2:5])
+    # wedgelog and the collector that ships are the programs under test (a
+    # package's, with COLLECT_PROGRAM_DIR); the typist that never stops is a
+    # test tool of the build.
+    exe, checked = (wintest.program(a) for a in argv[2:4])
+    keeps_typing = os.path.abspath(argv[4])
     PROBE = os.path.abspath(argv[5])
     seed = int(os.environ.get("CLICKS_SEED") or random.SystemRandom().randrange(1 << 30))
     print("seed %d" % seed)
