@@ -24,6 +24,7 @@
 #include "main.h"
 #include "wedgeprogram.h"
 #include "reporterror.h"
+#include "scan_parts.h"
 #include "scannerlink.h"
 #include "settingsfile.h"
 
@@ -130,7 +131,7 @@ ConversionSetup& Setup() {
 // kExport; false when anything was reported.
 bool Convert() {
   ConversionSetup& setup = Setup();
-  ErrorReporter report(false, setup.window, SystemOsFile());
+  ErrorReporter report = ScanParts{nullptr, &setup.drivers, &setup.window, &SystemOsFile()}.Reporter(false);
   TextFile exportFile([] { return std::string(kExport); }, kRegelWidth);
   const std::unique_ptr<ScannerLink> link = LoadScannerLink(*FindScannerModel("CS1504"), setup.drivers, report);
   if (!link) return false;

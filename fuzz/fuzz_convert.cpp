@@ -36,6 +36,7 @@
 #include "messages.h"
 #include "scannerlink.h"
 #include "reporterror.h"
+#include "scan_parts.h"
 #include "scanmessages.h"
 
 namespace {
@@ -227,7 +228,7 @@ Outcome Convert(const Script& script, bool withFileFault) {
   CheckingDriver driver(fake);
   FakeScanWindow window;
   window.ticksInsideMessageBox = 0;
-  ErrorReporter report(script.silent, window, files);
+  ErrorReporter report = ScanParts{nullptr, &driver, &window, &files}.Reporter(script.silent);
   TextFile exportFile([] { return std::string(kExportName); }, kRegelWidth, files);
   const std::unique_ptr<ScannerLink> link = LoadScannerLink(*script.model, driver, report);
   FUZZ_CHECK(link != nullptr);
@@ -255,7 +256,7 @@ void CheckFetches(const Script& script) {
   CheckingDriver driver(fake);
   FakeScanWindow window;
   FakeOsFile files;
-  ErrorReporter report(false, window, files);
+  ErrorReporter report = ScanParts{nullptr, &driver, &window, &files}.Reporter(false);
   const std::unique_ptr<ScannerLink> link = LoadScannerLink(*script.model, driver, report);
   FUZZ_CHECK(link != nullptr);
   for (std::size_t i = 0; i < script.records.size(); ++i) {
