@@ -24,6 +24,7 @@
 #include "main.h"
 #include "wedgeprogram.h"
 #include "reporterror.h"
+#include "scan_parts.h"
 #include "scannerlink.h"
 #include "settingsfile.h"
 
@@ -69,7 +70,7 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 // record i being record i mod 4: the driver's own cost stays out of the
 // conversion's time (a driver that stored a million records would stream
 // them through the cache on every run).
-class MinimalDriver : public Csp2Driver {
+class MinimalDriver : public ScannerDriver {
  public:
   MinimalDriver() {
     // An EAN-13 article with a two-digit quantity, and a 23-character shelf
@@ -77,27 +78,28 @@ class MinimalDriver : public Csp2Driver {
     const char* cycle[] = {"8710400011668", "AA1", "AA2", "INT-00482-SHELF07-BLUE1"};
     for (std::size_t i = 0; i < 4; ++i) records_[i] = std::string("\x01\x16") + cycle[i] + "\x08\x1E\x0A\x18";
   }
-  std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) override {
+  std::int32_t GetRecord(char* buffer, std::int32_t index, std::int32_t maxLength) override {
     const std::string& r = records_[static_cast<std::size_t>(index) % 4];
     std::size_t n = r.size() < static_cast<std::size_t>(maxLength) ? r.size() : static_cast<std::size_t>(maxLength);
     std::memcpy(buffer, r.data(), n);
     if (n < static_cast<std::size_t>(maxLength)) buffer[n] = '\0';
     return static_cast<std::int32_t>(r.size());
   }
-  std::int32_t csp2Init(std::int32_t) override { return 0; }
-  std::int32_t csp2ReadData() override { return kRecords; }
-  std::int32_t csp2ClearData() override { return 0; }
-  std::int32_t csp2Restore() override { return 0; }
+  std::int32_t Init(std::int32_t) override { return 0; }
+  std::int32_t ReadData() override { return kRecords; }
+  std::int32_t ClearData() override { return 0; }
+  std::int32_t Restore() override { return 0; }
+  std::int32_t PowerDown() override { return 0; }
 
  private:
   std::string records_[4];
 };
 
-// Hands out the minimal CSP2.dll; there is no Csp32.dll.
+// Hands out the minimal CSP2.dll; there is no other library.
 class MinimalLoader : public DriverLoader {
  public:
-  Csp2Driver* LoadCsp2(LibraryLoad&) override { return &driver; }
-  Csp32Driver* LoadCsp32(LibraryLoad& load) override {
+  ScannerDriver* Load(const DriverLibraryInfo& library, LibraryLoad& load) override {
+    if (&library == FindDriverLibrary("CSP2.dll")) return &driver;
     load.problem = LoadProblem::NotFound;
     return nullptr;
   }
@@ -129,7 +131,7 @@ ConversionSetup& Setup() {
 // kExport; false when anything was reported.
 bool Convert() {
   ConversionSetup& setup = Setup();
-  ErrorReporter report(false, setup.window, SystemOsFile());
+  ErrorReporter report = ScanParts{nullptr, &setup.drivers, &setup.window, &SystemOsFile()}.Reporter(false);
   TextFile exportFile([] { return std::string(kExport); }, kRegelWidth);
   const std::unique_ptr<ScannerLink> link = LoadScannerLink(*FindScannerModel("CS1504"), setup.drivers, report);
   if (!link) return false;

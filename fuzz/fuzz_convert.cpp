@@ -37,6 +37,7 @@
 #include "messages.h"
 #include "scannerlink.h"
 #include "reporterror.h"
+#include "scan_parts.h"
 #include "scanmessages.h"
 
 namespace {
@@ -63,7 +64,7 @@ std::int32_t CountOf(std::uint8_t code, std::size_t length) {
 // in order from 0, room within the buffer, and (CheckText) that the text
 // taken from the last record came from the bytes the driver had put into
 // the buffer, before their first zero byte.
-class CheckingDriver : public DriverLoader, public Csp2Driver, public Csp32Driver {
+class CheckingDriver : public DriverLoader, public ScannerDriver {
  public:
   explicit CheckingDriver(FakeScannerDriver& fake) : fake_(fake) {}
 
@@ -80,29 +81,21 @@ class CheckingDriver : public DriverLoader, public Csp2Driver, public Csp32Drive
     FUZZ_CHECK(source.substr(0, text.size()) == text);
   }
 
-  Csp2Driver* LoadCsp2(LibraryLoad& load) override { return fake_.LoadCsp2(load) ? this : nullptr; }
-  Csp32Driver* LoadCsp32(LibraryLoad& load) override { return fake_.LoadCsp32(load) ? this : nullptr; }
-  std::int32_t cspInit(std::int32_t portIndex) override { return fake_.cspInit(portIndex); }
-  std::int32_t cspReadData() override { return fake_.cspReadData(); }
-  std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) override {
+  ScannerDriver* Load(const DriverLibraryInfo& library, LibraryLoad& load) override {
+    library_ = fake_.Load(library, load);
+    return library_ ? this : nullptr;
+  }
+  std::int32_t Init(std::int32_t portIndex) override { return library_->Init(portIndex); }
+  std::int32_t ReadData() override { return library_->ReadData(); }
+  std::int32_t GetRecord(char* buffer, std::int32_t index, std::int32_t maxLength) override {
     BeforeFetch(index, maxLength);
-    const std::int32_t n = fake_.cspGetBarcode(buffer, index, maxLength);
+    const std::int32_t n = library_->GetRecord(buffer, index, maxLength);
     AfterFetch(buffer);
     return n;
   }
-  std::int32_t cspClearBarCodes() override { return fake_.cspClearBarCodes(); }
-  std::int32_t cspRestore() override { return fake_.cspRestore(); }
-  std::int32_t cspPowerDown() override { return fake_.cspPowerDown(); }
-  std::int32_t csp2Init(std::int32_t portIndex) override { return fake_.csp2Init(portIndex); }
-  std::int32_t csp2ReadData() override { return fake_.csp2ReadData(); }
-  std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) override {
-    BeforeFetch(index, maxLength);
-    const std::int32_t n = fake_.csp2GetPacket(buffer, index, maxLength);
-    AfterFetch(buffer);
-    return n;
-  }
-  std::int32_t csp2ClearData() override { return fake_.csp2ClearData(); }
-  std::int32_t csp2Restore() override { return fake_.csp2Restore(); }
+  std::int32_t ClearData() override { return library_->ClearData(); }
+  std::int32_t Restore() override { return library_->Restore(); }
+  std::int32_t PowerDown() override { return library_->PowerDown(); }
 
  private:
   void BeforeFetch(std::int32_t index, std::int32_t maxLength) {
@@ -116,6 +109,7 @@ class CheckingDriver : public DriverLoader, public Csp2Driver, public Csp32Drive
   }
 
   FakeScannerDriver& fake_;
+  ScannerDriver* library_ = nullptr;  // the fake's library that was loaded
   std::int32_t nextIndex_ = 0;
   bool fetched_ = false;
   char lastBuffer_[kBufferSize] = {};
@@ -216,7 +210,7 @@ Outcome Convert(const Script& script, bool withFileFault) {
   CheckingDriver driver(fake);
   FakeScanWindow window;
   window.ticksInsideMessageBox = 0;
-  ErrorReporter report(script.silent, window, files);
+  ErrorReporter report = ScanParts{nullptr, &driver, &window, &files}.Reporter(script.silent);
   TextFile exportFile([] { return std::string(kExportName); }, kRegelWidth, files);
   const std::unique_ptr<ScannerLink> link = LoadScannerLink(*script.model, driver, report);
   FUZZ_CHECK(link != nullptr);
@@ -244,7 +238,7 @@ void CheckFetches(const Script& script) {
   CheckingDriver driver(fake);
   FakeScanWindow window;
   FakeOsFile files;
-  ErrorReporter report(false, window, files);
+  ErrorReporter report = ScanParts{nullptr, &driver, &window, &files}.Reporter(false);
   const std::unique_ptr<ScannerLink> link = LoadScannerLink(*script.model, driver, report);
   FUZZ_CHECK(link != nullptr);
   for (std::size_t i = 0; i < script.records.size(); ++i) {

@@ -1,12 +1,13 @@
-// The scanner maker's driver libraries as scan sees them: one interface per
-// library (CSP2.dll: Csp2Driver, Csp32.dll: Csp32Driver), and the loader
-// that finds the configured model's library at run time and looks up its
-// functions (DriverLoader). The loader is the seam: Windows loads the DLL
-// from the program's own folder, the native build hands out the simulated
-// drivers linked in, the tests a scripted fake. All arguments and results
-// are signed 32-bit; `buffer` receives one record of at most `maxLength`
-// bytes. Which model uses which library, and the names the functions are
-// exported under, are in scannermodels.h.
+// The scanner maker's driver libraries as scan sees them: one interface
+// for every library (ScannerDriver), and the loader that finds the
+// configured model's library at run time and looks up its functions by the
+// names of its row (DriverLoader). The loader is the seam: Windows loads
+// the DLL from the program's own folder, the native build hands out the
+// simulated drivers linked in, the tests a scripted fake. All arguments and
+// results are signed 32-bit; `buffer` receives one record of at most
+// `maxLength` bytes. Which model uses which library, the names the
+// functions are exported under and how a reset is judged are in the model
+// table (scannermodels.h).
 #pragma once
 
 #include <cstdint>
@@ -14,27 +15,28 @@
 
 #include "scannermodels.h"
 
-// CSP2.dll (the model "CS1504").
-class Csp2Driver {
+// One driver library's functions, each under the exported name its row of
+// kDriverLibraries gives it.
+class ScannerDriver {
  public:
-  virtual ~Csp2Driver() = default;
+  virtual ~ScannerDriver() = default;
 
   // Opens the link on the port `portIndex` counted from 0 (0 is COM1).
   // Returns 0 when the scanner answers there; any other value is the
   // driver's failure code.
-  virtual std::int32_t csp2Init(std::int32_t portIndex) = 0;
+  virtual std::int32_t Init(std::int32_t portIndex) = 0;
 
   // Reads the scanner's stored barcodes into the driver. Returns their
   // number (above 0), 0 when there are none, or a negative read error
   // (-1 communications, -4 invalid command, -7 command LRC, -8 received
   // character, -9 general; others are possible).
-  virtual std::int32_t csp2ReadData() = 0;
+  virtual std::int32_t ReadData() = 0;
 
   // Copies record `index` (from 0) into `buffer`, at most `maxLength`
   // bytes. Returns the record's byte count, which may be more than was
   // copied and need not be followed by a zero byte; 0 or less when the
   // record is not delivered.
-  virtual std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) = 0;
+  virtual std::int32_t GetRecord(char* buffer, std::int32_t index, std::int32_t maxLength) = 0;
 
   // Erases the barcodes stored in the scanner. Returns 0 when it erased
   // them, else the driver's failure code. scan trusts only a 0: any other
@@ -43,32 +45,16 @@ class Csp2Driver {
   // prove that nothing was erased: an erase whose answer was lost looks
   // the same, which is why a caller erases again only through the guarded
   // erase, which reads the scanner first.
-  virtual std::int32_t csp2ClearData() = 0;
+  virtual std::int32_t ClearData() = 0;
 
   // Gives the port back as it was. Returns 0 on success, else the driver's
-  // failure code.
-  virtual std::int32_t csp2Restore() = 0;
-};
+  // failure code; whether that result counts is its row's `resetResult`.
+  virtual std::int32_t Restore() = 0;
 
-// Csp32.dll (the model "CS2000").
-class Csp32Driver {
- public:
-  virtual ~Csp32Driver() = default;
-
-  // As csp2Init.
-  virtual std::int32_t cspInit(std::int32_t portIndex) = 0;
-  // As csp2ReadData.
-  virtual std::int32_t cspReadData() = 0;
-  // As csp2GetPacket.
-  virtual std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) = 0;
-  // As csp2ClearData: 0 when erased, else the failure code, judged the same way.
-  virtual std::int32_t cspClearBarCodes() = 0;
-  // Gives the port back. Its result is ignored: cspPowerDown's tells
-  // whether the reset worked.
-  virtual std::int32_t cspRestore() = 0;
-  // Switches the scanner off after cspRestore. Returns 0 on success, else
-  // the driver's failure code.
-  virtual std::int32_t cspPowerDown() = 0;
+  // Switches the scanner off after Restore. Returns 0 on success, else the
+  // driver's failure code. Called only for a library whose row names a
+  // power-down.
+  virtual std::int32_t PowerDown() = 0;
 };
 
 // Why a driver library could not be used.
@@ -94,12 +80,12 @@ class DriverLoader {
  public:
   virtual ~DriverLoader() = default;
 
-  // Loads CSP2.dll (or Csp32.dll) and looks up each of its functions by
-  // its exported name. Returns the library's interface, which stays valid
-  // as long as the loader; nullptr when it cannot be used, with `load`
-  // saying why. Shows nothing: every problem is the caller's to report.
-  virtual Csp2Driver* LoadCsp2(LibraryLoad& load) = 0;
-  virtual Csp32Driver* LoadCsp32(LibraryLoad& load) = 0;
+  // Loads `library` (a row of kDriverLibraries) and looks up each of its
+  // functions by the exported name its row gives. Returns the library's
+  // functions, which stay valid as long as the loader; nullptr when it
+  // cannot be used, with `load` saying why. Shows nothing: every problem
+  // is the caller's to report.
+  virtual ScannerDriver* Load(const DriverLibraryInfo& library, LibraryLoad& load) = 0;
 };
 
 // The loader of this platform: on Windows the DLLs from the program's own

@@ -1,6 +1,6 @@
-// The scanner link over the two driver libraries: one ScannerLink per
-// library, laid out by the model's row; loaded by LoadScannerLink, opened
-// by InitScanner.
+// The scanner link over a driver library: one ScannerLink for every model,
+// laid out by the model's row; loaded by LoadScannerLink, opened by
+// InitScanner.
 #include "scannerlink.h"
 
 #include <cstring>
@@ -9,42 +9,6 @@
 #include "scanmessages.h"
 
 namespace {
-
-// A model served by CSP2.dll.
-class Csp2Link final : public ScannerLink {
- public:
-  Csp2Link(const ScannerModel& model, Csp2Driver& driver) : ScannerLink(model), driver_(driver) {}
-  std::int32_t Init(std::int32_t portIndex) override { return driver_.csp2Init(portIndex); }
-  std::int32_t Read() override { return driver_.csp2ReadData(); }
-  std::int32_t Get(char* buffer, std::int32_t index) override {
-    return driver_.csp2GetPacket(buffer, index, Model().maxLength);
-  }
-  std::int32_t Clear() override { return driver_.csp2ClearData(); }
-  std::int32_t Reset() override { return driver_.csp2Restore(); }
-
- private:
-  Csp2Driver& driver_;
-};
-
-// A model served by Csp32.dll. The reset gives the port back and powers
-// the scanner down.
-class Csp32Link final : public ScannerLink {
- public:
-  Csp32Link(const ScannerModel& model, Csp32Driver& driver) : ScannerLink(model), driver_(driver) {}
-  std::int32_t Init(std::int32_t portIndex) override { return driver_.cspInit(portIndex); }
-  std::int32_t Read() override { return driver_.cspReadData(); }
-  std::int32_t Get(char* buffer, std::int32_t index) override {
-    return driver_.cspGetBarcode(buffer, index, Model().maxLength);
-  }
-  std::int32_t Clear() override { return driver_.cspClearBarCodes(); }
-  std::int32_t Reset() override {
-    driver_.cspRestore();  // its result says nothing: the power-down's does
-    return driver_.cspPowerDown();
-  }
-
- private:
-  Csp32Driver& driver_;
-};
 
 // Tries COM16 down to COM1; returns the first port (from 1) that answers,
 // or 0 when none does.
@@ -88,16 +52,29 @@ std::size_t TextLength(const char* buffer, std::size_t limit) {
 
 }  // namespace
 
+std::int32_t ScannerLink::Init(std::int32_t portIndex) { return driver_.Init(portIndex); }
+std::int32_t ScannerLink::Read() { return driver_.ReadData(); }
+std::int32_t ScannerLink::Get(char* buffer, std::int32_t index) {
+  return driver_.GetRecord(buffer, index, model_.maxLength);
+}
+std::int32_t ScannerLink::Clear() { return driver_.ClearData(); }
+
+std::int32_t ScannerLink::Reset() {
+  const DriverLibraryInfo& library = *model_.library;
+  const std::int32_t restored = driver_.Restore();
+  if (library.powerDown == nullptr) return restored;
+  const std::int32_t poweredDown = driver_.PowerDown();
+  return library.resetResult == ResetResult::PowerDown ? poweredDown : restored;
+}
+
 std::unique_ptr<ScannerLink> LoadScannerLink(const ScannerModel& model, DriverLoader& loader, ErrorReporter& report) {
   LibraryLoad load;
-  std::unique_ptr<ScannerLink> link;
-  if (model.library == DriverLibrary::Csp2) {
-    if (Csp2Driver* driver = loader.LoadCsp2(load)) link = std::make_unique<Csp2Link>(model, *driver);
-  } else {
-    if (Csp32Driver* driver = loader.LoadCsp32(load)) link = std::make_unique<Csp32Link>(model, *driver);
+  ScannerDriver* driver = loader.Load(*model.library, load);
+  if (!driver) {
+    report.ReportError(LoadProblemMessage(model.library->fileName, load));
+    return nullptr;
   }
-  if (!link) report.ReportError(LoadProblemMessage(LibraryInfo(model.library).fileName, load));
-  return link;
+  return std::make_unique<ScannerLink>(model, *driver);
 }
 
 std::string LoadProblemMessage(std::string_view fileName, const LibraryLoad& load) {

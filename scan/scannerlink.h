@@ -24,37 +24,39 @@
 constexpr std::size_t kBufferSize = 150;
 
 // One model's link over its driver library: the library's calls in the
-// roles the run gives them, and the model's row.
+// roles the run gives them, and the model's row. The same for every model:
+// what sets them apart is read from the row.
 class ScannerLink {
  public:
-  explicit ScannerLink(const ScannerModel& model) : model_(model) {}
-  virtual ~ScannerLink() = default;
+  ScannerLink(const ScannerModel& model, ScannerDriver& driver) : model_(model), driver_(driver) {}
 
   // Opens the link on port `portIndex` (0 is COM1). 0: the scanner answers;
   // else the driver's failure code.
-  virtual std::int32_t Init(std::int32_t portIndex) = 0;
+  std::int32_t Init(std::int32_t portIndex);
 
   // The number of stored barcodes (above 0), 0 for none, or the driver's
   // negative read error.
-  virtual std::int32_t Read() = 0;
+  std::int32_t Read();
 
   // Copies record `index` into `buffer` (kBufferSize bytes), at most the
   // model's maximum length. Returns the driver's byte count; 0 or less:
   // not delivered.
-  virtual std::int32_t Get(char* buffer, std::int32_t index) = 0;
+  std::int32_t Get(char* buffer, std::int32_t index);
 
   // Erases the stored barcodes; returns the driver's result (0: erased).
-  virtual std::int32_t Clear() = 0;
+  std::int32_t Clear();
 
-  // Gives the port back (Csp32.dll: and powers the scanner down). 0: done,
-  // else the driver's failure code.
-  virtual std::int32_t Reset() = 0;
+  // Gives the port back, and powers the scanner down where the library has
+  // that call. 0: done, else the failure code of the call the library's row
+  // judges the reset by (`resetResult`).
+  std::int32_t Reset();
 
-  // The model's row: its record layout and init message.
+  // The model's row: its library, record layout and init message.
   const ScannerModel& Model() const { return model_; }
 
  private:
   const ScannerModel& model_;
+  ScannerDriver& driver_;
 };
 
 // Loads the driver library of `model` through `loader` (no other library)
@@ -96,8 +98,8 @@ struct BarcodeRecord {
 };
 
 // Fetches record `index` and returns its byte count and text: the record
-// without the model's frame bytes (CS2000: 1 before the text; CS1504: 2
-// before and 4 after). The text ends at the first zero byte and never goes past the
+// without the frame bytes its model's row gives (before and after the
+// text). The text ends at the first zero byte and never goes past the
 // buffer, whatever byte count the driver returns.
 BarcodeRecord FetchBarcode(ScannerLink& link, std::int32_t index);
 

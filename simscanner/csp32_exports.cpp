@@ -1,6 +1,6 @@
-// The exported functions of Csp32.dll, the driver library of the CS2000:
-// each one hands the call to the simulated CS2000 driver over the state file
-// named by the environment.
+// The exported functions of Csp32.dll: each one hands the call to the
+// simulated driver of that library's row of the model table, over the state
+// file named by the environment.
 #include "csp_api.h"
 #include "simdriver.h"
 
@@ -10,7 +10,7 @@ namespace {
 // between calls; the environment is looked at again at every call. Calls
 // come from one thread at a time, as a download program makes them.
 SimDriver& Csp32() {
-  static SimDriver driver(DriverLibrary::Csp32, SimPaths());
+  static SimDriver driver(*FindDriverLibrary("Csp32.dll"), SimPaths());
   driver.UsePaths(SimPathsFromEnvironment());
   return driver;
 }

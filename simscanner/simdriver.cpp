@@ -12,9 +12,6 @@
 
 namespace {
 
-// The exported names of each library, as the trace writes them.
-const DriverLibraryInfo& NamesOf(DriverLibrary library) { return LibraryInfo(library); }
-
 std::string Arg(std::int32_t value) { return std::to_string(value); }
 
 char Folded(char c, bool ignoreCase) { return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -62,7 +59,7 @@ bool StampSettled(const FileStamp& stamp, std::int64_t now) {
   return now - latest >= margin;
 }
 
-SimDriver::SimDriver(DriverLibrary library, SimPaths paths) : library_(library), paths_(std::move(paths)) {}
+SimDriver::SimDriver(const DriverLibraryInfo& library, SimPaths paths) : library_(library), paths_(std::move(paths)) {}
 
 void SimDriver::UsePaths(SimPaths paths) {
   if (paths.stateFile != paths_.stateFile) kept_ = false;
@@ -113,7 +110,7 @@ bool SimDriver::ReadStateFile(std::string& text) {
 // A scanner answers this library when the state file is sound, names this
 // library's model and puts it on some port.
 bool SimDriver::Answers(const Loaded& loaded) const {
-  return loaded.valid && loaded.state.model->library == library_ && loaded.state.port != 0;
+  return loaded.valid && loaded.state.model->library == &library_ && loaded.state.port != 0;
 }
 
 void SimDriver::AppendTrace(const std::string& line) const {
@@ -134,7 +131,7 @@ std::int32_t SimDriver::Traced(const std::string& call, Body body) const {
 }
 
 std::int32_t SimDriver::Init(std::int32_t portIndex) {
-  return Traced(NamesOf(library_).init + ("(" + Arg(portIndex) + ")"), [&]() -> std::int32_t {
+  return Traced(library_.init + ("(" + Arg(portIndex) + ")"), [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     if (!loaded.valid) return -1;
     TakeTheLineTime(loaded.state.delayMilliseconds);
@@ -144,7 +141,7 @@ std::int32_t SimDriver::Init(std::int32_t portIndex) {
 }
 
 std::int32_t SimDriver::Read() {
-  return Traced(NamesOf(library_).read + std::string("()"), [&]() -> std::int32_t {
+  return Traced(library_.read + std::string("()"), [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     if (!Answers(loaded)) return -1;
     TakeTheLineTime(loaded.state.delayMilliseconds);
@@ -156,7 +153,7 @@ std::int32_t SimDriver::Read() {
 std::int32_t SimDriver::Get(char* buffer, std::int32_t index, std::int32_t maxLength) {
   // Called once per record: the trace text is made only when there is a trace.
   std::string call;
-  if (!paths_.traceFile.empty()) call = NamesOf(library_).get + ("(" + Arg(index) + ", " + Arg(maxLength) + ")");
+  if (!paths_.traceFile.empty()) call = library_.get + ("(" + Arg(index) + ", " + Arg(maxLength) + ")");
   return Traced(call, [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     const SimState& state = loaded.state;
@@ -176,7 +173,7 @@ std::int32_t SimDriver::Get(char* buffer, std::int32_t index, std::int32_t maxLe
 }
 
 std::int32_t SimDriver::Clear() {
-  return Traced(NamesOf(library_).clear + std::string("()"), [&]() -> std::int32_t {
+  return Traced(library_.clear + std::string("()"), [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     if (!Answers(loaded)) return -1;
     if (loaded.state.clearResult && *loaded.state.clearResult != 0) return *loaded.state.clearResult;
@@ -192,14 +189,14 @@ std::int32_t SimDriver::Clear() {
 }
 
 std::int32_t SimDriver::Restore() {
-  return Traced(NamesOf(library_).restore + std::string("()"), [&]() -> std::int32_t {
+  return Traced(library_.restore + std::string("()"), [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     return loaded.valid ? loaded.state.restoreResult : 0;
   });
 }
 
 std::int32_t SimDriver::PowerDown() {
-  const char* name = NamesOf(library_).powerDown;  // CSP2.dll has none: never called there
+  const char* name = library_.powerDown;  // a library without one is never asked
   return Traced(std::string(name ? name : "powerDown") + "()", [&]() -> std::int32_t {
     const Loaded& loaded = Load();
     return loaded.valid ? loaded.state.powerDownResult : 0;

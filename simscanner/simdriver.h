@@ -1,5 +1,5 @@
-// SimDriver: the behaviour behind the exported driver functions of CSP2.dll
-// (model CS1504) and Csp32.dll (model CS2000). Every call answers from the
+// SimDriver: the behaviour behind the exported driver functions of each
+// library of the model table (scannermodels.h). Every call answers from the
 // state file as it is at that moment and appends one line to the trace file
 // when one is named. The parsed file is kept between calls and read again
 // only when the file may have changed (see SimDriver::Load). Portable: the
@@ -36,8 +36,9 @@ bool StampSettled(const FileStamp& stamp, std::int64_t now);
 
 class SimDriver {
  public:
-  // The driver library `library`, working on `paths`.
-  SimDriver(DriverLibrary library, SimPaths paths);
+  // The driver library `library` (a row of kDriverLibraries, whose names
+  // the trace writes), working on `paths`.
+  SimDriver(const DriverLibraryInfo& library, SimPaths paths);
 
   // Works on `paths` from the next call on (the exported functions look at
   // the environment at every call). The kept state file is let go when the
@@ -92,7 +93,7 @@ class SimDriver {
   std::int32_t Traced(const std::string& call, Body body) const;
   void AppendTrace(const std::string& line) const;
 
-  DriverLibrary library_;
+  const DriverLibraryInfo& library_;
   SimPaths paths_;
 
   // The kept state file: valid while `stampKnown_` and the file's stamp is

@@ -2,24 +2,22 @@
 // library at run time, from the program's own folder and then the system
 // folder only (never the working folder or PATH, where a stray library of
 // the same name could lie), and looks up each of its functions by the
-// exported name of scannermodels.h. On 32-bit Windows the functions are
-// stdcall (CSP_CALL) and exported without decoration.
+// exported name of its row of the model table (scannermodels.h). On 32-bit
+// Windows the functions are stdcall (CSP_CALL) and exported without
+// decoration.
 //
 // The search flags need Windows 7 with KB2533623 or a later Windows; where
 // they are missing, LoadLibraryExW refuses them (error 87) and the run
 // reports that like any other load error.
 #include <windows.h>
 
+#include <map>
 #include <string>
 
-#include "csp_api.h"
+#include "bounddriver.h"
 #include "scannerdriver.h"
 
 namespace {
-
-using InitFunction = int32_t(CSP_CALL*)(int32_t);
-using PlainFunction = int32_t(CSP_CALL*)(void);
-using GetFunction = int32_t(CSP_CALL*)(char*, int32_t, int32_t);
 
 #if defined(_WIN64)
 constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_AMD64;
@@ -117,99 +115,42 @@ HMODULE LoadBesideProgram(const char* fileName, LibraryLoad& load) {
   return nullptr;
 }
 
-// Looks up `name` in `library` into `function`; when it is not exported,
-// says so in `load`.
-template <typename Function>
-bool Find(HMODULE library, const char* name, Function& function, LibraryLoad& load) {
-  const FARPROC found = GetProcAddress(library, name);
-  if (!found) {
-    load.problem = LoadProblem::FunctionMissing;
-    load.function = name;
-    load.osCode = static_cast<int>(GetLastError());
-    return false;
-  }
-  function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-  return true;
+// Binds `driver` to the functions of `library`, each looked up by the name
+// its row gives; when one is not exported, says so in `load`.
+bool BindExports(HMODULE module, const DriverLibraryInfo& library, BoundDriver& driver, LibraryLoad& load) {
+  DWORD lookupError = 0;  // the OS's code of the lookup that failed
+  const auto find = [&](const char* name) -> BoundDriver::AnyFunction {
+    const FARPROC found = GetProcAddress(module, name);
+    if (!found) lookupError = GetLastError();
+    return reinterpret_cast<BoundDriver::AnyFunction>(found);
+  };
+  std::string missing;
+  if (driver.Bind(library, find, missing)) return true;
+  load.problem = LoadProblem::FunctionMissing;
+  load.function = missing;
+  load.osCode = static_cast<int>(lookupError);
+  return false;
 }
-
-class LoadedCsp2 final : public Csp2Driver {
- public:
-  // Looks up every function; true when all are there.
-  bool Bind(HMODULE library, LibraryLoad& load) {
-    const DriverLibraryInfo& names = LibraryInfo(DriverLibrary::Csp2);
-    return Find(library, names.init, init_, load) && Find(library, names.read, read_, load) &&
-           Find(library, names.get, get_, load) && Find(library, names.clear, clear_, load) &&
-           Find(library, names.restore, restore_, load);
-  }
-  std::int32_t csp2Init(std::int32_t portIndex) override { return init_(portIndex); }
-  std::int32_t csp2ReadData() override { return read_(); }
-  std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) override {
-    return get_(buffer, index, maxLength);
-  }
-  std::int32_t csp2ClearData() override { return clear_(); }
-  std::int32_t csp2Restore() override { return restore_(); }
-
- private:
-  InitFunction init_ = nullptr;
-  PlainFunction read_ = nullptr;
-  GetFunction get_ = nullptr;
-  PlainFunction clear_ = nullptr;
-  PlainFunction restore_ = nullptr;
-};
-
-class LoadedCsp32 final : public Csp32Driver {
- public:
-  bool Bind(HMODULE library, LibraryLoad& load) {
-    const DriverLibraryInfo& names = LibraryInfo(DriverLibrary::Csp32);
-    return Find(library, names.init, init_, load) && Find(library, names.read, read_, load) &&
-           Find(library, names.get, get_, load) && Find(library, names.clear, clear_, load) &&
-           Find(library, names.restore, restore_, load) && Find(library, names.powerDown, powerDown_, load);
-  }
-  std::int32_t cspInit(std::int32_t portIndex) override { return init_(portIndex); }
-  std::int32_t cspReadData() override { return read_(); }
-  std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) override {
-    return get_(buffer, index, maxLength);
-  }
-  std::int32_t cspClearBarCodes() override { return clear_(); }
-  std::int32_t cspRestore() override { return restore_(); }
-  std::int32_t cspPowerDown() override { return powerDown_(); }
-
- private:
-  InitFunction init_ = nullptr;
-  PlainFunction read_ = nullptr;
-  GetFunction get_ = nullptr;
-  PlainFunction clear_ = nullptr;
-  PlainFunction restore_ = nullptr;
-  PlainFunction powerDown_ = nullptr;
-};
 
 // Loads each library at most once and keeps it loaded until the program
 // ends; a library that lacks a function is let go again.
 class WindowsDriverLoader final : public DriverLoader {
  public:
-  Csp2Driver* LoadCsp2(LibraryLoad& load) override { return Load(DriverLibrary::Csp2, csp2_, csp2Bound_, load); }
-  Csp32Driver* LoadCsp32(LibraryLoad& load) override {
-    return Load(DriverLibrary::Csp32, csp32_, csp32Bound_, load);
+  ScannerDriver* Load(const DriverLibraryInfo& library, LibraryLoad& load) override {
+    const auto kept = bound_.find(&library);
+    if (kept != bound_.end()) return &kept->second;
+    HMODULE module = LoadBesideProgram(library.fileName, load);
+    if (!module) return nullptr;
+    BoundDriver driver;
+    if (!BindExports(module, library, driver, load)) {
+      FreeLibrary(module);
+      return nullptr;
+    }
+    return &bound_.emplace(&library, driver).first->second;
   }
 
  private:
-  template <typename Driver>
-  Driver* Load(DriverLibrary which, Driver& driver, bool& bound, LibraryLoad& load) {
-    if (bound) return &driver;
-    HMODULE library = LoadBesideProgram(LibraryInfo(which).fileName, load);
-    if (!library) return nullptr;
-    if (!driver.Bind(library, load)) {
-      FreeLibrary(library);
-      return nullptr;
-    }
-    bound = true;
-    return &driver;
-  }
-
-  LoadedCsp2 csp2_;
-  LoadedCsp32 csp32_;
-  bool csp2Bound_ = false;
-  bool csp32Bound_ = false;
+  std::map<const DriverLibraryInfo*, BoundDriver> bound_;  // the libraries loaded, by their row
 };
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(CrashLoopTest, RunWithoutItsLibraryStoppedAtEachCallKeepsTheEarlierExport
   const auto missing = [](FakeScannerDriver& d) {
     LibraryLoad load;
     load.problem = LoadProblem::NotFound;
-    d.loadFailures[DriverLibrary::Csp2] = load;
+    d.loadFailures["CSP2.dll"] = load;
   };
   for (const char* parameters : {"", "/DELETE"}) {
     for (bool silent : {false, true}) {

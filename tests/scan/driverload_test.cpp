@@ -57,7 +57,7 @@ TEST_F(DriverLoadTest, EachLoadProblemIsOneReportAndLeavesNoCountAndTheEarlierEx
         SCOPED_TRACE(std::string(c.name) + (silent ? ", silent " : ", boxes ") + parameters);
         StartFromEarlierRun(silent);
         window.ticksInsideMessageBox = 0;
-        if (c.fails) driver.loadFailures[DriverLibrary::Csp2] = c.load;
+        if (c.fails) driver.loadFailures["CSP2.dll"] = c.load;
         std::string lastErrorAtLoad, exportAtLoad;
         driver.onCall = [&] {
           if (!lastErrorAtLoad.empty()) return;
@@ -99,11 +99,11 @@ TEST_F(DriverLoadTest, EachLoadProblemIsOneReportAndLeavesNoCountAndTheEarlierEx
 TEST_F(DriverLoadTest, OnlyTheConfiguredModelsLibraryIsLoaded) {
   struct Case {
     const char* model;
-    DriverLibrary own;
-    DriverLibrary other;
+    const char* own;    // the file names of its library
+    const char* other;  // and of the other one
     const char* loaded;
-  } cases[] = {{"CS1504", DriverLibrary::Csp2, DriverLibrary::Csp32, "CSP2.dll = loaded"},
-               {"CS2000", DriverLibrary::Csp32, DriverLibrary::Csp2, "Csp32.dll = loaded"}};
+  } cases[] = {{"CS1504", "CSP2.dll", "Csp32.dll", "CSP2.dll = loaded"},
+               {"CS2000", "Csp32.dll", "CSP2.dll", "Csp32.dll = loaded"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
     StartFromEarlierRun(false);
@@ -125,7 +125,7 @@ TEST_F(DriverLoadTest, OnlyTheConfiguredModelsLibraryIsLoaded) {
     driver.loadFailures[c.own] = Problem(LoadProblem::NotFound);
     RunProgram();
     ASSERT_EQ(window.MessageTexts().size(), 1u);
-    EXPECT_NE(window.MessageTexts()[0].find(LibraryInfo(c.own).fileName), std::string::npos);
+    EXPECT_NE(window.MessageTexts()[0].find(c.own), std::string::npos);
     EXPECT_EQ(Setting("LastError"), "-100");
     EXPECT_EQ(ExportFile(), EarlierExport());
   }

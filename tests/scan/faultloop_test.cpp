@@ -337,7 +337,7 @@ TEST_F(FaultLoopTest, EachDriverFailureGivesItsLastErrorAndReport) {
       load.osCode = osCode;
       load.function = function;
       load.programBits = 32;
-      d.loadFailures[DriverLibrary::Csp2] = load;
+      d.loadFailures["CSP2.dll"] = load;
     };
   };
   std::vector<Case> cases = {

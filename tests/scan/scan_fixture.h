@@ -17,6 +17,7 @@
 #include "fake_scanwindow.h"
 #include "memory_profilestore.h"
 #include "reporterror.h"
+#include "scan_parts.h"
 #include "scanmain.h"
 #include "scannerlink.h"
 #include "settingsfile.h"
@@ -55,15 +56,12 @@ class ScanTest : public ::testing::Test {
 
   // Runs the whole program (settings opened, Main, settings closed) with
   // the command line "scan.exe " + parameters.
-  void RunProgram(const std::string& parameters = "") {
-    ScanServices services = Services(parameters);
-    RunScanProgram(services);
-  }
+  void RunProgram(const std::string& parameters = "") { RunScanProgram(Parts().Services(parameters)); }
 
   // The reporter of a step tested alone: boxes of `window`, or in silent
   // mode lines of the error file in `files`. Made at the first call.
   ErrorReporter& Reporter(bool silent = false) {
-    if (!reporter_) reporter_ = std::make_unique<ErrorReporter>(silent, window, files);
+    if (!reporter_) reporter_.reset(new ErrorReporter(Parts().Reporter(silent)));
     return *reporter_;
   }
 
@@ -85,9 +83,7 @@ class ScanTest : public ::testing::Test {
   std::vector<std::string> journal;
 
  private:
-  ScanServices Services(const std::string& parameters) {
-    return ScanServices{settings, driver, window, files, runLock, CommandLine::FromLine("scan.exe " + parameters)};
-  }
+  ScanParts Parts() { return ScanParts{&settings, &driver, &window, &files, &runLock}; }
 
   std::unique_ptr<ErrorReporter> reporter_;
   std::unique_ptr<ScannerLink> link_;

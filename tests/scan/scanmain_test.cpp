@@ -648,8 +648,8 @@ class TwoRunsTest : public ScanTest {
       second.ran = true;
       files.SetCurrentFolder(folder);
       SettingsFile secondSettings(store);
-      const ScanServices services{secondSettings, second.driver, second.window, files, runLock,
-                                  CommandLine::FromLine("scan.exe " + parameters)};
+      const ScanServices services =
+          ScanParts{&secondSettings, &second.driver, &second.window, &files, &runLock}.Services(parameters);
       const std::size_t puts = store.puts.size();
       const int calls = files.Calls();
       RunScanProgram(services);

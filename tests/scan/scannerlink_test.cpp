@@ -265,7 +265,7 @@ TEST_F(LinkTest, EveryModelOfTheTableReadsThroughItsOwnLibrary) {
     const BarcodeRecord record = FetchBarcode(link, 0);
     EXPECT_EQ(record.text.ClippedString(), "8710400011668");
     EXPECT_EQ(record.count, static_cast<std::int32_t>(13 + model.frameBefore + model.frameAfter));
-    const DriverLibraryInfo& library = LibraryInfo(model.library);
+    const DriverLibraryInfo& library = *model.library;
     EXPECT_EQ(driver.calls.at(2), std::string(library.get) + "(0, " + std::to_string(model.maxLength) + ") = " +
                                       std::to_string(record.count));
     EXPECT_EQ(driver.loads, std::vector<std::string>{std::string(library.fileName) + " = loaded"});

@@ -1,6 +1,6 @@
 // scanner_probe: a small console tool over scan's driver loader. It loads
-// the library of the model named (scannermodels.h) at run time as scan
-// does, then shows what a scanner answers (init, read, every record with
+// the library of the model named (the model table, scannermodels.h) at run
+// time as scan does, then shows what a scanner answers (init, read, every record with
 // its bytes, reset) or clears it.
 #include <cstdio>
 #include <cstdlib>
@@ -27,37 +27,10 @@ std::string Escaped(const char* bytes, std::size_t length) {
   return text;
 }
 
-// The calls the probe makes, over whichever library the model uses.
-struct ProbeCalls {
-  std::int32_t (*init)(void* d, std::int32_t portIndex);
-  std::int32_t (*read)(void* d);
-  std::int32_t (*get)(void* d, char* buffer, std::int32_t index, std::int32_t maxLength);
-  std::int32_t (*clear)(void* d);
-  std::int32_t (*restore)(void* d);
-  std::int32_t (*powerDown)(void* d);  // nullptr: the library has none
-};
-
-const ProbeCalls kCsp2Calls = {
-    [](void* d, std::int32_t p) { return static_cast<Csp2Driver*>(d)->csp2Init(p); },
-    [](void* d) { return static_cast<Csp2Driver*>(d)->csp2ReadData(); },
-    [](void* d, char* b, std::int32_t i, std::int32_t m) { return static_cast<Csp2Driver*>(d)->csp2GetPacket(b, i, m); },
-    [](void* d) { return static_cast<Csp2Driver*>(d)->csp2ClearData(); },
-    [](void* d) { return static_cast<Csp2Driver*>(d)->csp2Restore(); },
-    nullptr,
-};
-const ProbeCalls kCsp32Calls = {
-    [](void* d, std::int32_t p) { return static_cast<Csp32Driver*>(d)->cspInit(p); },
-    [](void* d) { return static_cast<Csp32Driver*>(d)->cspReadData(); },
-    [](void* d, char* b, std::int32_t i, std::int32_t m) { return static_cast<Csp32Driver*>(d)->cspGetBarcode(b, i, m); },
-    [](void* d) { return static_cast<Csp32Driver*>(d)->cspClearBarCodes(); },
-    [](void* d) { return static_cast<Csp32Driver*>(d)->cspRestore(); },
-    [](void* d) { return static_cast<Csp32Driver*>(d)->cspPowerDown(); },
-};
-
-void ShowRecords(const ProbeCalls& calls, void* d, std::int32_t maxLength, std::int32_t count) {
+void ShowRecords(ScannerDriver& driver, std::int32_t maxLength, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     char buffer[150] = {};
-    std::int32_t n = calls.get(d, buffer, i, maxLength);
+    std::int32_t n = driver.GetRecord(buffer, i, maxLength);
     // The bytes written: the byte count, but never past what the driver may write.
     std::int32_t shown = n <= 0 ? 0 : (n < maxLength ? n : maxLength);
     std::printf("record %d = %d \"%s\"\n", i, n, Escaped(buffer, static_cast<std::size_t>(shown)).c_str());
@@ -66,29 +39,25 @@ void ShowRecords(const ProbeCalls& calls, void* d, std::int32_t maxLength, std::
 
 int Probe(const ScannerModel& model, std::int32_t portIndex, bool clear) {
   LibraryLoad load;
-  void* d = nullptr;
-  const bool csp2 = model.library == DriverLibrary::Csp2;
-  if (csp2) d = SystemDriverLoader().LoadCsp2(load);
-  else d = SystemDriverLoader().LoadCsp32(load);
-  if (!d) {
+  ScannerDriver* driver = SystemDriverLoader().Load(*model.library, load);
+  if (!driver) {
     std::printf("load %s = failed (problem %d, OS code %d, function \"%s\", folder \"%s\")\n",
-                LibraryInfo(model.library).fileName, static_cast<int>(load.problem), load.osCode,
-                load.function.c_str(), load.folder.c_str());
+                model.library->fileName, static_cast<int>(load.problem), load.osCode, load.function.c_str(),
+                load.folder.c_str());
     return 1;
   }
-  const ProbeCalls& calls = csp2 ? kCsp2Calls : kCsp32Calls;
-  std::int32_t init = calls.init(d, portIndex);
+  std::int32_t init = driver->Init(portIndex);
   std::printf("init = %d\n", init);
   if (init != 0) return 1;
   if (clear) {
-    std::printf("clear = %d\n", calls.clear(d));
+    std::printf("clear = %d\n", driver->ClearData());
   } else {
-    std::int32_t read = calls.read(d);
+    std::int32_t read = driver->ReadData();
     std::printf("read = %d\n", read);
-    ShowRecords(calls, d, model.maxLength, read);
+    ShowRecords(*driver, model.maxLength, read);
   }
-  std::printf("restore = %d\n", calls.restore(d));
-  if (calls.powerDown) std::printf("powerdown = %d\n", calls.powerDown(d));
+  std::printf("restore = %d\n", driver->Restore());
+  if (model.library->powerDown) std::printf("powerdown = %d\n", driver->PowerDown());
   return 0;
 }
 

@@ -402,7 +402,7 @@ class SimDriverKept : public SimFolder {
     driver_.UsePaths(SimPaths{StatePath().string(), ""});
   }
 
-  SimDriver driver_{DriverLibrary::Csp2, SimPaths()};
+  SimDriver driver_{*FindDriverLibrary("CSP2.dll"), SimPaths()};
 
   // Waits until a file written now is settled: past the time after which
   // the driver trusts an unchanged stamp.

@@ -30,26 +30,22 @@ void FakeScannerDriver::AddBarcode(const std::string& text) {
   records.push_back(record);
 }
 
-bool FakeScannerDriver::Load(DriverLibrary library, LibraryLoad& load) {
+ScannerDriver* FakeScannerDriver::Load(const DriverLibraryInfo& library, LibraryLoad& load) {
   if (onCall) onCall();
-  if (crash != nullptr && !crash->Live()) return false;  // the process is dead: nothing happens
-  const auto failure = loadFailures.find(library);
+  if (crash != nullptr && !crash->Live()) return nullptr;  // the process is dead: nothing happens
+  const auto failure = loadFailures.find(library.fileName);
   const bool loaded = failure == loadFailures.end();
   if (!loaded) load = failure->second;
-  loads.push_back(std::string(LibraryInfo(library).fileName) + (loaded ? " = loaded" : " = failed"));
-  return loaded;
+  loads.push_back(std::string(library.fileName) + (loaded ? " = loaded" : " = failed"));
+  if (!loaded) return nullptr;
+  std::unique_ptr<Library>& made = libraries_.made[&library];
+  if (!made) made = std::make_unique<Library>(*this, library);
+  return made.get();
 }
 
-Csp2Driver* FakeScannerDriver::LoadCsp2(LibraryLoad& load) {
-  return Load(DriverLibrary::Csp2, load) ? this : nullptr;
-}
-Csp32Driver* FakeScannerDriver::LoadCsp32(LibraryLoad& load) {
-  return Load(DriverLibrary::Csp32, load) ? this : nullptr;
-}
-
-bool FakeScannerDriver::Attached(DriverLibrary library) const {
+bool FakeScannerDriver::Attached(const DriverLibraryInfo& library) const {
   const ScannerModel* row = FindScannerModel(model);
-  return row != nullptr && row->library == library;
+  return row != nullptr && row->library == &library;
 }
 
 int FakeScannerDriver::CountCalls(const std::string& prefix) const {
@@ -73,18 +69,18 @@ std::int32_t FakeScannerDriver::Clear() {
   return clearResult;
 }
 
-std::int32_t FakeScannerDriver::Init(DriverLibrary library, std::int32_t portIndex) {
+std::int32_t FakeScannerDriver::Init(const DriverLibraryInfo& library, std::int32_t portIndex) {
   const bool answers = Attached(library) && port > 0 && portIndex == port - 1;
   return answers ? 0 : initFailure;
 }
 
-std::int32_t FakeScannerDriver::Read(DriverLibrary library) {
+std::int32_t FakeScannerDriver::Read(const DriverLibraryInfo& library) {
   if (!Attached(library)) return -1;
   if (readResult) return *readResult;
   return static_cast<std::int32_t>(records.size());
 }
 
-std::int32_t FakeScannerDriver::Get(DriverLibrary library, char* buffer, std::int32_t index, std::int32_t maxLength) {
+std::int32_t FakeScannerDriver::Get(const DriverLibraryInfo& library, char* buffer, std::int32_t index, std::int32_t maxLength) {
   if (!Attached(library) || index < 0 || index >= static_cast<std::int32_t>(records.size()) || skipped.count(index))
     return 0;
   const std::string& record = records[static_cast<std::size_t>(index)];
@@ -100,39 +96,25 @@ std::int32_t FakeScannerDriver::Get(DriverLibrary library, char* buffer, std::in
   return count != countOverride.end() ? count->second : static_cast<std::int32_t>(record.size());
 }
 
-std::int32_t FakeScannerDriver::cspInit(std::int32_t portIndex) {
-  return Call("cspInit(" + std::to_string(portIndex) + ")", [&] { return Init(DriverLibrary::Csp32, portIndex); });
+std::int32_t FakeScannerDriver::Library::Init(std::int32_t portIndex) {
+  return fake_.Call(row_.init + ("(" + std::to_string(portIndex) + ")"), [&] { return fake_.Init(row_, portIndex); });
 }
-std::int32_t FakeScannerDriver::cspReadData() {
-  return Call("cspReadData()", [&] { return Read(DriverLibrary::Csp32); });
+std::int32_t FakeScannerDriver::Library::ReadData() {
+  return fake_.Call(row_.read + std::string("()"), [&] { return fake_.Read(row_); });
 }
-std::int32_t FakeScannerDriver::cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) {
-  return Call("cspGetBarcode(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
-              [&] { return Get(DriverLibrary::Csp32, buffer, index, maxLength); });
+std::int32_t FakeScannerDriver::Library::GetRecord(char* buffer, std::int32_t index, std::int32_t maxLength) {
+  return fake_.Call(row_.get + ("(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")"),
+                    [&] { return fake_.Get(row_, buffer, index, maxLength); });
 }
-std::int32_t FakeScannerDriver::cspClearBarCodes() {
-  return Call("cspClearBarCodes()", [&] { return Clear(); });
+std::int32_t FakeScannerDriver::Library::ClearData() {
+  return fake_.Call(row_.clear + std::string("()"), [&] { return fake_.Clear(); });
 }
-std::int32_t FakeScannerDriver::cspRestore() {
-  return Call("cspRestore()", [&] { return restoreResult; });
+std::int32_t FakeScannerDriver::Library::Restore() {
+  return fake_.Call(row_.restore + std::string("()"), [&] { return fake_.restoreResult; });
 }
-std::int32_t FakeScannerDriver::cspPowerDown() {
-  return Call("cspPowerDown()", [&] { return powerDownResult; });
-}
-
-std::int32_t FakeScannerDriver::csp2Init(std::int32_t portIndex) {
-  return Call("csp2Init(" + std::to_string(portIndex) + ")", [&] { return Init(DriverLibrary::Csp2, portIndex); });
-}
-std::int32_t FakeScannerDriver::csp2ReadData() {
-  return Call("csp2ReadData()", [&] { return Read(DriverLibrary::Csp2); });
-}
-std::int32_t FakeScannerDriver::csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) {
-  return Call("csp2GetPacket(" + std::to_string(index) + ", " + std::to_string(maxLength) + ")",
-              [&] { return Get(DriverLibrary::Csp2, buffer, index, maxLength); });
-}
-std::int32_t FakeScannerDriver::csp2ClearData() {
-  return Call("csp2ClearData()", [&] { return Clear(); });
-}
-std::int32_t FakeScannerDriver::csp2Restore() {
-  return Call("csp2Restore()", [&] { return restoreResult; });
+// Asked of a library without a power-down, it is recorded under a name
+// that shows the mistake.
+std::int32_t FakeScannerDriver::Library::PowerDown() {
+  const char* name = row_.powerDown ? row_.powerDown : "(no power-down)";
+  return fake_.Call(name + std::string("()"), [&] { return fake_.powerDownResult; });
 }

@@ -1,8 +1,9 @@
 // FakeScannerDriver: a scripted scanner for tests, and the loader that
-// hands out its two libraries. It answers as one model (a code of
-// kScannerModels) on one port, through that model's library only; holds
-// records byte for byte, can be told to return other byte counts, skip
-// records or fail, and records every driver call in the trace form
+// hands out every library of the model table over it. It answers as one
+// model (a code of kScannerModels) on one port, through that model's
+// library only; holds records byte for byte, can be told to return other
+// byte counts, skip records or fail, and records every driver call under
+// the exported name its library's row gives, in the trace form
 // "csp2Init(2) = -1" (optionally also into a journal shared with the fake
 // window, so a test sees the order of window and driver calls). A library
 // can be made to fail its load with any LibraryLoad; loads are recorded
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,7 +22,7 @@
 #include "crash_point.h"
 #include "scannerdriver.h"
 
-class FakeScannerDriver : public DriverLoader, public Csp2Driver, public Csp32Driver {
+class FakeScannerDriver : public DriverLoader {
  public:
   std::string model = "CS1504";              // the attached scanner: a code of kScannerModels
   std::int32_t port = 1;                     // COM port it answers on (1-based); 0: none
@@ -39,7 +41,7 @@ class FakeScannerDriver : public DriverLoader, public Csp2Driver, public Csp32Dr
   // maximum length, with no zero byte after them (-1: behaves).
   std::int32_t forcedWriteLength = -1;
 
-  std::map<DriverLibrary, LibraryLoad> loadFailures;  // libraries that cannot be used, and why
+  std::map<std::string, LibraryLoad> loadFailures;  // libraries (by file name) that cannot be used, and why
   std::vector<std::string> loads;              // "CSP2.dll = loaded" or "... = failed", in order
   std::vector<std::string> calls;              // every driver call, in order
   std::vector<std::string>* journal = nullptr; // also appended to, when set
@@ -59,30 +61,48 @@ class FakeScannerDriver : public DriverLoader, public Csp2Driver, public Csp32Dr
   // Calls whose trace line starts with `prefix` (e.g. "csp2Init(").
   int CountCalls(const std::string& prefix) const;
 
-  Csp2Driver* LoadCsp2(LibraryLoad& load) override;
-  Csp32Driver* LoadCsp32(LibraryLoad& load) override;
-
-  std::int32_t cspInit(std::int32_t portIndex) override;
-  std::int32_t cspReadData() override;
-  std::int32_t cspGetBarcode(char* buffer, std::int32_t index, std::int32_t maxLength) override;
-  std::int32_t cspClearBarCodes() override;
-  std::int32_t cspRestore() override;
-  std::int32_t cspPowerDown() override;
-  std::int32_t csp2Init(std::int32_t portIndex) override;
-  std::int32_t csp2ReadData() override;
-  std::int32_t csp2GetPacket(char* buffer, std::int32_t index, std::int32_t maxLength) override;
-  std::int32_t csp2ClearData() override;
-  std::int32_t csp2Restore() override;
+  // Hands out `library` over this scanner (the same driver at every load),
+  // or nullptr with its entry of `loadFailures`.
+  ScannerDriver* Load(const DriverLibraryInfo& library, LibraryLoad& load) override;
 
  private:
+  // One library's functions over the fake's scanner, recorded under the
+  // names of its row.
+  class Library final : public ScannerDriver {
+   public:
+    Library(FakeScannerDriver& fake, const DriverLibraryInfo& row) : fake_(fake), row_(row) {}
+    std::int32_t Init(std::int32_t portIndex) override;
+    std::int32_t ReadData() override;
+    std::int32_t GetRecord(char* buffer, std::int32_t index, std::int32_t maxLength) override;
+    std::int32_t ClearData() override;
+    std::int32_t Restore() override;
+    std::int32_t PowerDown() override;
+
+   private:
+    FakeScannerDriver& fake_;
+    const DriverLibraryInfo& row_;
+  };
+
+  // The libraries handed out, made at their first load. They belong to
+  // this fake: assigning another fake's script to it keeps them (and the
+  // links over them) pointing here.
+  class Libraries {
+   public:
+    Libraries() = default;
+    Libraries(const Libraries&) = delete;
+    Libraries& operator=(const Libraries&) { return *this; }
+    std::map<const DriverLibraryInfo*, std::unique_ptr<Library>> made;
+  };
+
   // Runs one driver call's `body` and records "call = result"; a dead run's
   // call does neither and returns -1.
   template <typename Body>
   std::int32_t Call(const std::string& call, Body body);
-  bool Load(DriverLibrary library, LibraryLoad& load);
-  bool Attached(DriverLibrary library) const;
-  std::int32_t Init(DriverLibrary library, std::int32_t portIndex);
-  std::int32_t Read(DriverLibrary library);
-  std::int32_t Get(DriverLibrary library, char* buffer, std::int32_t index, std::int32_t maxLength);
+  bool Attached(const DriverLibraryInfo& library) const;
+  std::int32_t Init(const DriverLibraryInfo& library, std::int32_t portIndex);
+  std::int32_t Read(const DriverLibraryInfo& library);
+  std::int32_t Get(const DriverLibraryInfo& library, char* buffer, std::int32_t index, std::int32_t maxLength);
   std::int32_t Clear();
+
+  Libraries libraries_;
 };
