@@ -155,17 +155,37 @@ fi
 # the architecture whose package runs here, the scan, wedgelog and example
 # script scenarios take the signed programs and scripts unpacked from the
 # package (COLLECT_PROGRAM_DIR), the rest the build's own test programs.
+# Two tests at a time (-j2): the long ones marked for the side prefix (the
+# layout checks, the booking rounds) run beside the rest, each in its own
+# copy of the suite's prefix (tests/e2e/wintest.py); all others one at a
+# time, as their resource lock says.
 shipped_scenarios='^e2e_(scan|wedgelog|voorbeeld)_'
 wine_suite() {
   local preset=$1 status=0
+  side_prefix "${WINEPREFIX:-$HOME/.wine}"
   if [ "$preset" = "$arch" ]; then
-    wine_ctest "$preset" -E "$shipped_scenarios" || status=1
+    wine_ctest "$preset" -j2 -E "$shipped_scenarios" || status=1
     echo "== $preset: the scan, wedgelog and example-script scenarios against the signed programs of the $preset package"
-    COLLECT_PROGRAM_DIR="$PWD/$signing/installed/programs" wine_ctest "$preset" -R "$shipped_scenarios" || status=1
+    COLLECT_PROGRAM_DIR="$PWD/$signing/installed/programs" wine_ctest "$preset" -j2 -R "$shipped_scenarios" || status=1
   else
-    wine_ctest "$preset" || status=1
+    wine_ctest "$preset" -j2 || status=1
   fi
   return $status
+}
+
+# copy_prefix FROM TO: TO becomes a copy of the Wine prefix FROM, unless it
+# is one already made since FROM last changed.
+copy_prefix() {
+  if [ ! -f "$2/drive_c/windows/syswow64/kernel32.dll" ] || [ "$1/system.reg" -nt "$2/system.reg" ]; then
+    WINEPREFIX=$1 wineserver -w
+    rm -rf "$2"
+    cp -a "$1" "$2"
+  fi
+}
+
+# side_prefix PREFIX: the copy of PREFIX that the side tests take.
+side_prefix() {
+  copy_prefix "$1" "$1-side"
 }
 
 if [ $run32 = yes ]; then
@@ -178,11 +198,7 @@ if [ $run32 = yes ]; then
   phase "win64 and win32 (i686, 32-bit Wine): unit and end-to-end tests under Wine, side by side"
   prefix=${WINEPREFIX:-$HOME/.wine}
   prefix32=$prefix-win32-suite
-  if [ ! -f "$prefix32/drive_c/windows/syswow64/kernel32.dll" ] || [ "$prefix/system.reg" -nt "$prefix32/system.reg" ]; then
-    wineserver -w
-    rm -rf "$prefix32"
-    cp -a "$prefix" "$prefix32"
-  fi
+  copy_prefix "$prefix" "$prefix32"
   log32=build/win32-suite.log
   (WINEPREFIX=$prefix32 wine_suite win32 >"$log32" 2>&1) &
   suite32=$!

@@ -229,6 +229,22 @@ def wine_prefix():
     return os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine")
 
 
+def _use_side_prefix():
+    """A test that ctest runs beside the others (WINTEST_SIDE=1, with a
+    resource lock of its own) takes the side prefix, <prefix>-side, a copy
+    that scripts/test.sh makes: its own wineserver, desktop, registry and
+    lock. Without that copy it shares the main prefix and waits for its lock,
+    so it never runs beside another test there."""
+    if os.environ.get("WINTEST_SIDE") != "1":
+        return
+    side = wine_prefix().rstrip("/") + "-side"
+    if os.path.isfile(os.path.join(side, "system.reg")):
+        os.environ["WINEPREFIX"] = side
+
+
+_use_side_prefix()
+
+
 @contextlib.contextmanager
 def mapped_drive(path):
     """A drive letter mapped onto the folder `path` for the duration, as
