@@ -227,6 +227,36 @@ def wait_programs_gone(s, seconds=90):
         time.sleep(0.05)
 
 
+def end_orphans_of_killed_script(s):
+    """What a killed script started and left behind, once its scan.exe has
+    ended: the `start /wait` that waited for scan.exe, a `reg` or a `cmd`
+    of a `for /f`. On Windows they end with the program they wait for;
+    under Wine a `start /wait` whose cmd was killed may never return, and it
+    holds the script's lock file open (inherited), so every later round
+    would find "a script already running". They are ended here, as Windows
+    would have ended them; scan.exe itself always ends on its own."""
+    marker = ("WINTEST_SESSION=%s" % s.token).encode()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        pid = int(entry)
+        try:
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                if marker not in f.read().split(b"\0"):
+                    continue
+            with open("/proc/%d/comm" % pid, "rb") as f:
+                comm = f.read().strip().lower()
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                argv0 = f.read().split(b"\0")[0].lower()
+        except OSError:
+            continue
+        if any(comm == n or argv0.endswith(b"\\" + n) for n in (b"start.exe", b"reg.exe", b"cmd.exe")):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
 def stop(proc):
     """Kills the script's cmd (SIGKILL, as Task Manager or a power cut
     would); True when it was still running."""
@@ -274,6 +304,7 @@ def run_round(s, install, start_script, finish, args, kill, rng):
     if kill in ("script", "script at booking"):
         proc.wait(timeout=60)
         wait_programs_gone(s)
+        end_orphans_of_killed_script(s)
         return None, killed
     run = finish(s, proc)
     wait_programs_gone(s)
