@@ -230,10 +230,11 @@ def wait_programs_gone(s, seconds=90):
 def end_orphans_of_killed_script(s):
     """What a killed script started and left behind, once its scan.exe has
     ended: the `start /wait` that waited for scan.exe, a `reg` or a `cmd`
-    of a `for /f`. On Windows they end with the program they wait for;
-    under Wine a `start /wait` whose cmd was killed may never return, and it
-    holds the script's lock file open (inherited), so every later round
-    would find "a script already running". They are ended here, as Windows
+    of a `for /f` (the date order's `reg query`). On Windows they end with
+    the program they wait for; under Wine a `reg query` whose script was
+    killed was seen to hang for good, and it holds the script's lock file
+    open (inherited), so every later round would find "a script already
+    running". They are ended here, as Windows
     would have ended them; scan.exe itself always ends on its own."""
     marker = ("WINTEST_SESSION=%s" % s.token).encode()
     for entry in os.listdir("/proc"):
@@ -250,7 +251,9 @@ def end_orphans_of_killed_script(s):
                 argv0 = f.read().split(b"\0")[0].lower()
         except OSError:
             continue
-        if any(comm == n or argv0.endswith(b"\\" + n) for n in (b"start.exe", b"reg.exe", b"cmd.exe")):
+        # Wine names a process after its program, with or without ".exe"
+        # and in the letter case it was started with ("reg", "CMD.EXE").
+        if {comm, argv0.rsplit(b"\\", 1)[-1]} & {b"start.exe", b"reg", b"reg.exe", b"cmd", b"cmd.exe"}:
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
