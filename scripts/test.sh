@@ -156,7 +156,7 @@ fi
 # script scenarios take the signed programs and scripts unpacked from the
 # package (COLLECT_PROGRAM_DIR), the rest the build's own test programs.
 # Two tests at a time (-j2): the long ones marked for the side prefix (the
-# layout checks, the booking rounds) run beside the rest, each in its own
+# layout checks) run beside the rest, each in its own
 # copy of the suite's prefix (tests/e2e/wintest.py); all others one at a
 # time, as their resource lock says.
 shipped_scenarios='^e2e_(scan|wedgelog|voorbeeld)_'
