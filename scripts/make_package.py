@@ -13,7 +13,7 @@ import sys
 import time
 import zipfile
 
-TEXT_SUFFIXES = (".txt", ".ini", ".sim", ".cmd")
+TEXT_SUFFIXES = (".txt", ".ini", ".sim", ".cmd", ".md")
 MSDOS = 0
 ATTR_DIRECTORY = 0x10
 ATTR_ARCHIVE = 0x20

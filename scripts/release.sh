@@ -131,6 +131,9 @@ for arch in "${arches[@]}"; do
     "scan.ini=package/scan.ini" \
     "LEESMIJ.txt=package/LEESMIJ.txt" \
     "README.txt=package/README.txt" \
+    "docs/deploying.md=docs/deploying.md" \
+    "docs/using.md=docs/using.md" \
+    "docs/example-scripts.md=docs/example-scripts.md" \
     "WIJZIGINGEN.txt=package/WIJZIGINGEN.txt" \
     "${examples[@]}" \
     "simulator/CSP2.dll=$build/scan/CSP2.dll" \
