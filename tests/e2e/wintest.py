@@ -483,8 +483,16 @@ class Session:
             if value:
                 return value
             if time.monotonic() >= deadline:
-                raise AssertionError("timed out after %ss waiting for %s" % (timeout, what))
+                raise AssertionError("timed out after %ss waiting for %s (the screen then: %s)"
+                                     % (timeout, what, self._timeout_screenshot()))
             time.sleep(_POLL_SECONDS)
+
+    def _timeout_screenshot(self):
+        """The screen when a wait gave up, for the log; never raises."""
+        try:
+            return self.screenshot("timed-out-%d.png" % time.monotonic_ns())
+        except Exception as error:  # the screenshot only helps to read a failure
+            return "none (%s)" % error
 
     def wait_file(self, path, timeout=30):
         """Waits until path exists; returns the path."""

@@ -1093,10 +1093,38 @@ def killed_after_guarded_clear(s, exe, root):
     the scanner is empty: the caller keeps its booked file, and its next
     download behind it finds a scanner that does not begin with it (-103),
     writes nothing and erases nothing."""
-    folder = os.path.join(root, "kassa")
-    os.makedirs(folder)
     scans = ["ART1", "AA2", "ART2"]
     booked = block(3, line("ART1", "2") + line("ART2"))
+    # The kill lands between the erase and the Records write only when this
+    # process sees the side file before scan has written it and moved on. On
+    # a busy machine scan can be past that write first: Records is then in
+    # scan.ini, which says the kill came late, and the run is tried again in
+    # a fresh folder. A kill in time never leaves Records behind.
+    for attempt in range(1, KILL_ATTEMPTS + 1):
+        folder = os.path.join(root, "kassa-%d" % attempt)
+        if kill_after_guarded_clear(s, exe, folder, scans, booked) or attempt == KILL_ATTEMPTS:
+            break
+        print("the kill came after the Records write (attempt %d); trying again" % attempt)
+    expect(setting(folder, "Records"), None, "Records (the kill came after that write in every attempt)")
+    assert "barcode" not in read(folder, "scanner.sim").decode("latin-1"), "the scanner was not erased"
+    expect((setting(folder, "Kenmerk"), setting(folder, "LastError")), (TOKEN, NOT_FINISHED), "Kenmerk, LastError")
+    assert b"[Kassa]" in read(folder, "scan.ini") and ini_sections(folder)["kassa"]["artikel_2999"], "scan.ini cut"
+
+    out = run_scan(s, exe, folder, args=["/NAGEBOEKT:GEBOEKT.TXT", "/KENMERK:" + TOKEN + "b"])
+    expect((out.boxes, setting(folder, "LastError"), setting(folder, "Records")), (0, "-103", "0"),
+           "boxes, LastError, Records of the next download")
+    expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT of the next download")
+    expect(read(folder, "GEBOEKT.TXT"), booked, "GEBOEKT.TXT")
+
+
+KILL_ATTEMPTS = 5
+
+
+def kill_after_guarded_clear(s, exe, folder, scans, booked):
+    """One /WISGEBOEKT run in `folder`, killed at the side file of the first
+    settings write after the erase. True when the kill came before that
+    write took effect (no Records in scan.ini)."""
+    os.makedirs(folder)
     write_sim(folder, scans)
     write(folder, "scan.ini", REWRITE_INI)
     write(folder, "GEBOEKT.TXT", booked)
@@ -1118,15 +1146,7 @@ def killed_after_guarded_clear(s, exe, root):
     finally:
         watch.close()
     assert killed, "scan ended before it could be killed after the erase (erased: %s)" % erased
-    assert "barcode" not in read(folder, "scanner.sim").decode("latin-1"), "the scanner was not erased"
-    expect((setting(folder, "Kenmerk"), setting(folder, "LastError")), (TOKEN, NOT_FINISHED), "Kenmerk, LastError")
-    assert b"[Kassa]" in read(folder, "scan.ini") and ini_sections(folder)["kassa"]["artikel_2999"], "scan.ini cut"
-
-    out = run_scan(s, exe, folder, args=["/NAGEBOEKT:GEBOEKT.TXT", "/KENMERK:" + TOKEN + "b"])
-    expect((out.boxes, setting(folder, "LastError"), setting(folder, "Records")), (0, "-103", "0"),
-           "boxes, LastError, Records of the next download")
-    expect(read(folder, "DOWNLOAD.TXT"), b"", "DOWNLOAD.TXT of the next download")
-    expect(read(folder, "GEBOEKT.TXT"), booked, "GEBOEKT.TXT")
+    return setting(folder, "Records") is None
 
 
 SCENARIOS = {

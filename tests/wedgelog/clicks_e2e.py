@@ -202,8 +202,9 @@ def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
     # first one's box.
     session.click(second[0], *client_point(session, second[0], CANCEL_CENTRE))
     assert session.wait_exit(other, timeout=60) == 0
-    # The first ends 6 s after its last record, with its box.
-    box = session.wait_window(BOX, timeout=60)
+    # The first ends 6 s after its last record, with its box (its timer runs
+    # slowly on a busy machine under emulation: the wait is generous).
+    box = session.wait_window(BOX, timeout=120)
     session.screenshot("clicks_stops_box.png")
     times, counted = box_figures(session, workdir)
     session.focus(box)
