@@ -202,8 +202,8 @@ def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
     # first one's box.
     session.click(second[0], *client_point(session, second[0], CANCEL_CENTRE))
     assert session.wait_exit(other, timeout=60) == 0
-    # The first ends 6 s after its last record, with its box (its timer runs
-    # slowly on a busy machine under emulation: the wait is generous).
+    # The first ends 6 s after its last record, with its box; on a busy
+    # machine the box was once seen to take longer than 60 s.
     box = session.wait_window(BOX, timeout=120)
     session.screenshot("clicks_stops_box.png")
     times, counted = box_figures(session, workdir)
