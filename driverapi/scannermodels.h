@@ -67,6 +67,10 @@ inline constexpr ScannerModel kScannerModels[] = {
      "Initialisatie fout van de CS1504-scanner.|Is de scanner juist aangesloten (op Com"},
 };
 
+// The model a scan.ini without a Device key names, which is also the one a
+// fresh simulated scanner holds before its file is read.
+inline constexpr const char* kDefaultModelCode = "CS1504";
+
 // Every row's facts fit together: a model names a library of the table, and
 // a library whose reset is judged by its power-down has one.
 constexpr bool ModelTablesAgree() {
@@ -89,3 +93,6 @@ constexpr const ScannerModel* FindScannerModel(std::string_view code) {
     if (code == model.code) return &model;
   return nullptr;
 }
+// (A default code without a row makes this no constant expression.)
+static_assert(FindScannerModel(kDefaultModelCode)->code == std::string_view(kDefaultModelCode),
+              "the default model is not a row of kScannerModels");

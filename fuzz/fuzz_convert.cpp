@@ -8,9 +8,9 @@
 //
 // Input: a flags byte, a fault byte, then records, each a count code, a
 // length byte and that many bytes (frame bytes included).
-//   flags bit 0: model CS2000 (else CS1504)     bit 1: silent mode
-//   (the model is row (bit 0 ? 0 : 1) + 2 * (bits 5-7) of kScannerModels,
-//   counted round the table, so every row is reached)
+//   flags bits 0 and 5-7: the model, row (bit 0 ? 0 : 1) + 2 * (bits 5-7)
+//   of the model table, counted round it, so every row is reached
+//   flags bit 1: silent mode
 //   flags bit 2: the driver writes each record without its zero byte
 //   flags bits 3-4: export file fault: 1 the nth write fails, 2 the nth
 //   write is short (n and the byte count from the fault byte), 3 the flush

@@ -7,9 +7,8 @@ namespace msg {
 inline constexpr const char* kScanCaption = "1-knop scanner";
 inline constexpr const char* kNoSettingsFile = "Instellingen bestand (scan.ini) bestaat niet!";
 inline constexpr const char* kWrongDevice = "Er is geen juiste scannercode ingegeven. Bel Dresmo Software!";
-// The init message's first part is the model's (scannermodels.h:
-// "Initialisatie fout van de CS1504-scanner.|Is de scanner juist
-// aangesloten (op Com"), then the port, then this.
+// The init message's first part is the model's, from its row of the model
+// table (scannermodels.h), up to "(op Com"; then the port, then this.
 inline constexpr const char* kInitErrorEnd = ")?";
 inline constexpr const char* kNoBarcodes = "Geen barcodes in de scanner.";
 inline constexpr const char* kCommunicationsError = "Communications error";

@@ -9,6 +9,7 @@
 
 #include "cmdline.h"
 #include "fixedtext.h"
+#include "scannermodels.h"
 #include "settingsfile.h"
 
 inline constexpr const char* kSettingsFileName = ".\\scan.INI";
@@ -24,7 +25,7 @@ inline constexpr const char* kRecordsKey = "Records";
 // The settings of one run. Each key's default is what a scan.ini without it
 // gives.
 struct ScanSettings {
-  FixedText<6> device = "CS1504";  // Device: the scanner model code, upper-cased
+  FixedText<6> device = kDefaultModelCode;  // Device: the scanner model code, upper-cased
   std::int32_t port = 1;           // Port: the serial port counted from 1 (1 = COM1)
   bool window = false;             // Window: show the progress window
   bool silent = false;             // Silent: reports go to Scan_error.txt instead of boxes

@@ -16,7 +16,7 @@
 struct SimState {
   // The attached scanner: a row of kScannerModels. It answers only through
   // its own driver library.
-  const ScannerModel* model = FindScannerModel("CS1504");
+  const ScannerModel* model = FindScannerModel(kDefaultModelCode);
   std::int32_t port = 0;                        // COM port counted from 1; 0 = no port answers
   std::vector<std::string> records;             // each record as the driver delivers it, byte for byte
   std::map<std::int32_t, std::int32_t> counts;  // record index -> byte count returned instead of the length
