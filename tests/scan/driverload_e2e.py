@@ -17,8 +17,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import wintest  # noqa: E402
-from scan_e2e import (CAPTION, answer_until_exit, expect, read, setting, start_scan, trace, write,  # noqa: E402
-                      run_scenario, write_ini, write_sim)
+from scan_e2e import (CAPTION, answer_until_exit, error_report, expect, read, setting, start_scan,  # noqa: E402
+                      trace, write, run_scenario, write_ini, write_sim)
 
 EARLIER_EXPORT = b"".join(b"EARLIER-ARTICLE-%d\r\n" % i for i in range(22))
 OTHER_ARCH = None
@@ -80,7 +80,7 @@ def run_refused(s, scan, root, name, device, message, args=(), prepare=None):
     expect(setting(folder, "LastError"), "-100", "LastError")
     expect(read(folder, "DOWNLOAD.TXT"), EARLIER_EXPORT, "DOWNLOAD.TXT")
     expect(trace(folder), [], "driver calls")
-    expect(read(folder, "Scan_error.txt"), None, "Scan_error.txt")
+    expect(error_report(folder), None, "Scan_error.txt")
 
     # Silent: the one report is the error file's one line.
     folder = working_folder(root, name + "_silent", device, silent=True)
@@ -88,7 +88,7 @@ def run_refused(s, scan, root, name, device, message, args=(), prepare=None):
         prepare(folder)
     out = answer_until_exit(s, [start_scan(s, scan, folder, args)])
     expect(out.boxes, 0, "message boxes, silent")
-    expect(read(folder, "Scan_error.txt"), message.encode("latin-1") + b"\r\n", "Scan_error.txt")
+    expect(error_report(folder), [message.encode("latin-1")], "Scan_error.txt")
     expect(setting(folder, "LastError"), "-100", "LastError, silent")
     expect(read(folder, "DOWNLOAD.TXT"), EARLIER_EXPORT, "DOWNLOAD.TXT, silent")
     expect(trace(folder), [], "driver calls, silent")

@@ -73,7 +73,7 @@ TEST_F(DriverLoadTest, EachLoadProblemIsOneReportAndLeavesNoCountAndTheEarlierEx
         EXPECT_EQ(driver.loads, std::vector<std::string>{c.fails ? "CSP2.dll = failed" : "CSP2.dll = loaded"});
 
         const std::vector<std::string> reports =
-            silent ? Lines(files.Contents("Scan_error.txt")) : window.MessageTexts();
+            silent ? ErrorFileLines() : window.MessageTexts();
         if (!c.fails) {
           EXPECT_FALSE(driver.calls.empty());
           EXPECT_EQ(Setting("LastError"), std::string(parameters).empty() ? std::to_string(driver.records.size()) : "0");

@@ -78,7 +78,7 @@ class FaultLoopTest : public ScanTest {
 
     Outcome out;
     out.exportBytes = files.Contents("DOWNLOAD.TXT");
-    out.errorLines = Lines(files.Contents("Scan_error.txt"));  // also checks that it is whole lines
+    out.errorLines = ErrorFileLines();
     out.boxes = window.MessageTexts();
     out.lastError = Setting("LastError");
     out.windowRan = window.ran;

@@ -60,6 +60,16 @@ def read(folder, name):
         return f.read()
 
 
+def error_report(folder):
+    """The reports in Scan_error.txt, one per line (bytes, without the CR
+    LF), or None when there is no file; fails when it is not whole lines."""
+    data = read(folder, "Scan_error.txt")
+    if data is None:
+        return None
+    assert data.endswith(b"\r\n") or data == b"", "Scan_error.txt does not end in CR LF: %r" % data
+    return data.split(b"\r\n")[:-1] if data else []
+
+
 def write_ini(folder, **scanner):
     """scan.ini with these keys in section Scanner."""
     lines = ["[Scanner]"] + ["%s=%s" % item for item in scanner.items()]
@@ -261,7 +271,7 @@ def silent(s, exe, folder):
     out = run_scan(s, exe, folder)
     expect(out.boxes, 0, "message boxes")
     expect(out.window_seen, False, "progress window seen")
-    expect(read(folder, "Scan_error.txt"), FIRST_IS_QUANTITY + b"\r\n" + CAP_MESSAGE + b"\r\n", "Scan_error.txt")
+    expect(error_report(folder), [FIRST_IS_QUANTITY, CAP_MESSAGE], "Scan_error.txt")
     expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT")
 
 
@@ -339,7 +349,7 @@ def hostile_records(s, exe, folder):
            b"ART3\r\n"
            b"ART1  INJECTED;999; 1\r\n"
            b"ART4\x08\x1e \x18\r\n", "DOWNLOAD.TXT")
-    expect(read(folder, "Scan_error.txt"), b"Barcode 3 van 9 kon niet worden gelezen. Fout: 0\r\n", "Scan_error.txt")
+    expect(error_report(folder), [b"Barcode 3 van 9 kon niet worden gelezen. Fout: 0"], "Scan_error.txt")
     expect(setting(folder, "LastError"), "-100", "LastError (a record missing: the export is not complete)")
 
 
@@ -361,8 +371,7 @@ def name_outside_code_page(s, exe, folder):
     out = run_scan(s, exe, folder, args=["\u03a9mega.txt"], env={"LANG": "C.UTF-8"})
     expect(out.boxes, 0, "message boxes")
     expect(sorted(n for n in os.listdir(folder) if n.lower().endswith("mega.txt")), [], "files written")
-    expect(read(folder, "Scan_error.txt"), b"Export bestand kon niet worden aangemaakt. Fout: 45\r\n",
-           "Scan_error.txt")
+    expect(error_report(folder), [b"Export bestand kon niet worden aangemaakt. Fout: 45"], "Scan_error.txt")
     expect(trace(folder), [], "driver calls")
     expect(setting(folder, "LastError"), EXPORT_NOT_MADE, "LastError")
 
@@ -453,7 +462,7 @@ def settings_file_held(s, exe, folder):
     finally:
         release()
     expect(out.boxes, 1, "message boxes (LastError not written, nothing done)")
-    expect(read(folder, "Scan_error.txt"), None, "Scan_error.txt")
+    expect(error_report(folder), None, "Scan_error.txt")
     expect(setting(folder, "LastError"), EARLIER_LAST_ERROR, "LastError")
     expect(read(folder, "DOWNLOAD.TXT"), b"an earlier export\r\n", "DOWNLOAD.TXT")
     expect(trace(folder), [], "driver calls")
@@ -491,8 +500,7 @@ def expect_one_of_two_ran(folder, out, name):
         expect(read(folder, "DOWNLOAD.TXT"), None, "DOWNLOAD.TXT (%s)" % name)
         return
     expect(read(folder, "DOWNLOAD.TXT"), SAMPLE_SESSION_FILE, "DOWNLOAD.TXT (%s)" % name)
-    expect(read(folder, "Scan_error.txt"), FIRST_IS_QUANTITY + b"\r\n" + CAP_MESSAGE + b"\r\n",
-           "Scan_error.txt (%s)" % name)
+    expect(error_report(folder), [FIRST_IS_QUANTITY, CAP_MESSAGE], "Scan_error.txt (%s)" % name)
     expect(setting(folder, "LastError"), "17", "LastError (%s)" % name)
     assert "barcode" in read(folder, "scanner.sim").decode("latin-1"), "scanner erased (%s)" % name
 
@@ -545,7 +553,7 @@ def two_folders_one_export(s, exe, root):
     kept_out = [f for f in folders if f not in ran][0]
     expect(setting(ran[0], "LastError"), "17", "LastError of the scan that ran")
     expect(setting(kept_out, "LastError"), EARLIER_LAST_ERROR, "LastError of the scan kept out")
-    expect(read(kept_out, "Scan_error.txt"), None, "Scan_error.txt of the scan kept out")
+    expect(error_report(kept_out), None, "Scan_error.txt of the scan kept out")
     expect(read(shared, "OUT.TXT"), SAMPLE_SESSION_FILE, "OUT.TXT")
     expect([n.lower() for n in os.listdir(shared)], ["out.txt"], "files in the export folder")
 
@@ -863,9 +871,8 @@ def full_disk_export(s, exe, root):
         out = run_scan(s, exe, folder, args=[export])
         expect(out.boxes, 0, "message boxes")
         expect(read(full, "OUT.TXT"), b"", "OUT.TXT")
-        expect(read(folder, "Scan_error.txt"),
-               FIRST_IS_QUANTITY + b"\r\n" + CAP_MESSAGE + b"\r\n"
-               b"Export bestand kon niet worden opgeslagen. Fout: 112\r\n", "Scan_error.txt")
+        expect(error_report(folder),
+               [FIRST_IS_QUANTITY, CAP_MESSAGE, b"Export bestand kon niet worden opgeslagen. Fout: 112"], "Scan_error.txt")
         expect(setting(folder, "LastError"), "-100", "LastError")
 
 
@@ -930,8 +937,7 @@ def overlong_export_parameter(s, exe, folder):
     out = run_scan(s, exe, folder, args=["OUT.TXT" + " " * 260 + "X"])
     expect(out.boxes, 0, "message boxes")
     expect(sorted(os.listdir(folder)), ["Scan_error.txt", "scan.ini", "scanner.sim"], "files")
-    expect(read(folder, "Scan_error.txt"), b"Export bestand kon niet worden aangemaakt. Fout: 45\r\n",
-           "Scan_error.txt")
+    expect(error_report(folder), [b"Export bestand kon niet worden aangemaakt. Fout: 45"], "Scan_error.txt")
     expect(setting(folder, "LastError"), EXPORT_NOT_MADE, "LastError")
 
 
@@ -1002,10 +1008,10 @@ def booked_download(s, exe, root):
     out = run_scan(s, exe, folder, args=["OUT.TXT", "/NAGEBOEKT:" + booked_path, "/KENMERK:" + TOKEN])
     expect(out.boxes, 0, "message boxes")
     expect(read(folder, "OUT.TXT"), line("ART3", "9"), "OUT.TXT")
-    expect(read(folder, "Scan_error.txt"),
-           b"De eerste nieuwe barcode is een aantal bij het al geboekte artikel LONG-SHELF-CODE-0001 (geboekt "
-           b"aantal: geen). Met de nieuwe cijfers zou het aantal 45 zijn.|Dit aantal wordt niet geboekt: pas de "
-           b"boeking zo nodig met de hand aan.\r\n", "Scan_error.txt")
+    expect(error_report(folder),
+           [b"De eerste nieuwe barcode is een aantal bij het al geboekte artikel LONG-SHELF-CODE-0001 (geboekt "
+            b"aantal: geen). Met de nieuwe cijfers zou het aantal 45 zijn.|Dit aantal wordt niet geboekt: pas de "
+            b"boeking zo nodig met de hand aan."], "Scan_error.txt")
     expect((setting(folder, "Kenmerk"), setting(folder, "Records"), setting(folder, "LastError")),
            (TOKEN, "8", "1"), "Kenmerk, Records, LastError")
     expect(trace(folder), ["csp2Init(0) = 0", "csp2ReadData() = 8"] + get_calls(scans) + ["csp2Restore() = 0"],

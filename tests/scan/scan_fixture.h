@@ -74,6 +74,10 @@ class ScanTest : public ::testing::Test {
 
   std::string ExportFile(const std::string& name = "DOWNLOAD.TXT") const { return files.Contents(name); }
 
+  // The reports in Scan_error.txt, one per line without its CR LF (none
+  // when there is no file); the test fails when the file is not whole lines.
+  std::vector<std::string> ErrorFileLines() const;
+
   MemoryProfileStore store;
   SettingsFile settings{store};
   FakeScannerDriver driver;
@@ -130,6 +134,8 @@ inline std::vector<std::string> Lines(const std::string& bytes) {
   EXPECT_EQ(start, bytes.size()) << "the file does not end with CR LF";
   return lines;
 }
+
+inline std::vector<std::string> ScanTest::ErrorFileLines() const { return Lines(files.Contents("Scan_error.txt")); }
 
 // The booked file of a booking of the first `count` records in `driver`
 // (CS1504 layout): one block "#GEBOEKT <count> <bytes>" with the bytes a

@@ -293,7 +293,7 @@ TEST_F(MainTest, SilentModeWritesEveryMessageToTheErrorFile) {
   RunProgram();
 
   EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(files.Contents("Scan_error.txt"), std::string(kFirstIsQuantity) + "\r\n" + kCapMessage + "\r\n");
+  EXPECT_EQ(ErrorFileLines(), (std::vector<std::string>{kFirstIsQuantity, kCapMessage}));
   EXPECT_EQ(ExportFile(), SampleSessionFile());
   EXPECT_EQ(files.OpenHandles(), 0);
 
@@ -301,25 +301,25 @@ TEST_F(MainTest, SilentModeWritesEveryMessageToTheErrorFile) {
   driver = FakeScannerDriver();
   driver.AddBarcode("ART1");
   RunProgram();
-  EXPECT_EQ(files.Contents("Scan_error.txt"), std::string(kFirstIsQuantity) + "\r\n" + kCapMessage + "\r\n");
+  EXPECT_EQ(ErrorFileLines(), (std::vector<std::string>{kFirstIsQuantity, kCapMessage}));
   driver.readResult = -7;
   RunProgram();
-  EXPECT_EQ(files.Contents("Scan_error.txt"), "Command lrc error\r\n");
+  EXPECT_EQ(ErrorFileLines(), std::vector<std::string>{"Command lrc error"});
 }
 
 // A report the error file does not take is shown in the box after all,
 // and the next report tries the file again.
 TEST_F(MainTest, SilentReportTheErrorFileRefusesIsShownInTheBox) {
-  const std::string reset = "Seriele poort kon niet worden gereset.\r\n";
+  const std::string reset = "Seriele poort kon niet worden gereset.";
   struct Case {
     const char* name;
     void (*fault)(FakeOsFile&);
-    std::string errorFile;
+    std::vector<std::string> errorFile;
   } cases[] = {
-      {"open fails", [](FakeOsFile& f) { f.FailOpen(5); }, reset},
-      {"write-out fails", [](FakeOsFile& f) { f.FailWrite(1, 112); }, reset},
+      {"open fails", [](FakeOsFile& f) { f.FailOpen(5); }, {reset}},
+      {"write-out fails", [](FakeOsFile& f) { f.FailWrite(1, 112); }, {reset}},
       // The flush cannot tell whether the line is on disk: shown all the same.
-      {"flush fails", [](FakeOsFile& f) { f.FailFlush(112); }, "Geen barcodes in de scanner.\r\n" + reset},
+      {"flush fails", [](FakeOsFile& f) { f.FailFlush(112); }, {"Geen barcodes in de scanner.", reset}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,7 +332,7 @@ TEST_F(MainTest, SilentReportTheErrorFileRefusesIsShownInTheBox) {
     c.fault(files);
     RunProgram();
     EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Geen barcodes in de scanner."});
-    EXPECT_EQ(files.Contents("Scan_error.txt"), c.errorFile);
+    EXPECT_EQ(ErrorFileLines(), c.errorFile);
     EXPECT_EQ(files.OpenHandles(), 0);
   }
 }
@@ -351,7 +351,7 @@ TEST_F(MainTest, FullDiskGivesTheIncompleteExportCodeAndShowsTheReports) {
     files.FailEveryWrite(112);
     RunProgram();
     EXPECT_EQ(ExportFile(), "");
-    EXPECT_EQ(files.Contents("Scan_error.txt"), "");
+    EXPECT_EQ(ErrorFileLines(), std::vector<std::string>{});
     EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Export bestand kon niet worden opgeslagen. Fout: 112"});
     EXPECT_EQ(Setting("LastError"), "-100");
   }
@@ -389,7 +389,7 @@ TEST_F(MainTest, SilentReportIsCutAt255CharactersAndKeepsItsBars) {
   report.ReportError(longReport);
   EXPECT_EQ(files.OpenHandles(), 0) << "each report closes the error file";
   report.ReportError("next");
-  EXPECT_EQ(files.Contents("Scan_error.txt"), longReport.substr(0, 255) + "\r\nnext\r\n");
+  EXPECT_EQ(ErrorFileLines(), (std::vector<std::string>{longReport.substr(0, 255), "next"}));
   EXPECT_TRUE(window.messages.empty());
 }
 

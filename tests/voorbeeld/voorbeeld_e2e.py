@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "scan"))
 sys.path.insert(0, os.path.join(HERE, "..", "wedgelog"))
 import wintest  # noqa: E402
 import scan_e2e  # noqa: E402
-from scan_e2e import expect, read, setting, trace, write, write_ini, write_sim  # noqa: E402
+from scan_e2e import error_report, expect, read, setting, trace, write, write_ini, write_sim  # noqa: E402
 import wedgelog_e2e  # noqa: E402
 import scan_rounds  # noqa: E402
 
@@ -450,8 +450,8 @@ def scan_never_started(s, install):
     expect(run.code, FAILED, "exit code (driver library missing)")
     run.says("LastError -100", "niets geboekt", "niet gewist")
     expect(setting(install.work, "LastError"), "-100", "LastError (driver library missing)")
-    assert b"Het stuurprogramma CSP2.dll is niet gevonden" in (read(install.work, "Scan_error.txt") or b""), \
-        "Scan_error.txt: %r" % read(install.work, "Scan_error.txt")
+    assert any(b"Het stuurprogramma CSP2.dll is niet gevonden" in line for line in error_report(install.work) or []), \
+        "Scan_error.txt: %r" % error_report(install.work)
     expect(install.archive(), [], "archive (driver library missing)")
     scanner_holds(install, sim)
     expect(erase_calls(install), [], "erase calls (driver library missing)")
@@ -492,7 +492,7 @@ def book_with_failed_erase(s, install, scans, earlier=()):
 
 
 def error_lines(install):
-    return (read(install.work, "Scan_error.txt") or b"").decode("latin-1")
+    return [line.decode("latin-1") for line in error_report(install.work) or []]
 
 
 # A quantity scanned first after a booking belongs to the booked article:
@@ -527,7 +527,7 @@ def scan_boundary(s, install):
         else:
             expect(install.archive(), earlier, "archive (%s): nothing to book" % name)
             run.says("alleen aantallen")
-        message = [line for line in error_lines(install).splitlines() if "al geboekte artikel" in line]
+        message = [line for line in error_lines(install) if "al geboekte artikel" in line]
         assert message and all(w in message[0] for w in words), "Scan_error.txt (%s): %r" % (name, error_lines(install))
         expect(scanner_barcodes(install), [], "the scanner (%s)" % name)
         expect(read(install.work, GEBOEKT), b"", "%s (%s)" % (GEBOEKT, name))
