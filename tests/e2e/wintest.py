@@ -53,51 +53,31 @@ def _die_with_parent():
         pass
 
 
-def _kill_process(proc, grace=3.0):
-    """Ends proc alone: TERM, then KILL after grace seconds. Not its process
-    group: a Wine program that starts the wineserver or the desktop process
+def _end(proc, group=False, grace=3.0):
+    """Ends proc: TERM, then KILL after grace seconds. With group, its whole
+    process group (one we own entirely, such as Xvfb), which is killed even
+    when proc has ended, since its children may not have. Without, proc
+    alone: a Wine program that starts the wineserver or the desktop process
     leaves them in its group, and other test runs share those."""
-    if proc.poll() is not None:
-        return
-    _signal_pid(proc.pid, signal.SIGTERM)
-    try:
-        proc.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        _signal_pid(proc.pid, signal.SIGKILL)
+    if proc.poll() is None:
+        _signal(proc.pid, signal.SIGTERM, group)
+        try:
+            proc.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            pass
+    if proc.poll() is None or group:
+        _signal(proc.pid, signal.SIGKILL, group)
         try:
             proc.wait(timeout=grace)
         except subprocess.TimeoutExpired:
             pass
 
 
-def _signal_pid(pid, sig):
+def _signal(pid, sig, group=False):
+    """Sends sig to a process, or with group to its process group; one that
+    is gone already is no error."""
     try:
-        os.kill(pid, sig)
-    except (ProcessLookupError, PermissionError):
-        pass
-
-
-def _kill_group(proc, grace=3.0):
-    """Ends the process group of proc (one we own entirely, such as Xvfb):
-    TERM, then KILL after grace seconds."""
-    if proc.poll() is not None:
-        _signal_group(proc.pid, signal.SIGKILL)
-        return
-    _signal_group(proc.pid, signal.SIGTERM)
-    try:
-        proc.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        pass
-    _signal_group(proc.pid, signal.SIGKILL)
-    try:
-        proc.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        pass
-
-
-def _signal_group(pgid, sig):
-    try:
-        os.killpg(pgid, sig)
+        (os.killpg if group else os.kill)(pid, sig)
     except (ProcessLookupError, PermissionError):
         pass
 
@@ -373,11 +353,11 @@ class Session:
     def close(self):
         """Ends every process this session started, then its Xvfb."""
         for proc in reversed(self._procs):
-            _kill_process(proc)
+            _end(proc)
         self._kill_spawned_programs()
         self._procs = []
         if self._xvfb is not None:
-            _kill_group(self._xvfb)
+            _end(self._xvfb, group=True)
             self._xvfb = None
         if self.display is not None:
             if self._saved_display is None:
@@ -399,7 +379,7 @@ class Session:
         the desktop process), which other test runs may be using even when
         we happened to start them."""
         for pid in self._session_programs():
-            _signal_pid(pid, signal.SIGKILL)
+            _signal(pid, signal.SIGKILL)
 
     def _session_programs(self, name=None):
         """Pids of the Windows programs (outside Wine's system folders) that
@@ -424,7 +404,7 @@ class Session:
         also one that a program or script of ours started; returns how many."""
         pids = self._session_programs(name)
         for pid in pids:
-            _signal_pid(pid, signal.SIGKILL)
+            _signal(pid, signal.SIGKILL)
         return len(pids)
 
     # -- programs ------------------------------------------------------------
@@ -469,7 +449,7 @@ class Session:
         try:
             return proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            _kill_process(proc)
+            _end(proc)
             raise AssertionError("process %s did not end within %ss" % (proc.args, timeout))
 
     # -- waiting -------------------------------------------------------------
