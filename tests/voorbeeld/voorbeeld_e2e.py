@@ -727,18 +727,25 @@ def booking_names(s, install):
 # -- wedgelog-boeken.cmd ---------------------------------------------------------
 
 
+def book_typed(s, install, pairs):
+    """wedgelog-boeken.cmd with `pairs` article and quantity pairs typed and
+    wedgelog closed once they are in its export: the script's run, and the
+    export's bytes that were booked."""
+    proc = start_script(s, install, "wedgelog-boeken.cmd")
+    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
+    s.focus(wid)
+    expected = wedgelog_e2e.type_pairs(s, 1, pairs)
+    s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
+    s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
+    return finish(s, proc), expected
+
+
 def wedgelog_booked(s, install):
     """Records typed are booked and the export file is taken away; a run
     without records books nothing; an export file nobody booked stops the
     script before wedgelog starts."""
     export = os.path.join(install.work, "DCdownload.txt")
-    proc = start_script(s, install, "wedgelog-boeken.cmd")
-    wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
-    s.focus(wid)
-    expected = wedgelog_e2e.type_pairs(s, 1, 12)
-    s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
-    s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
-    run = finish(s, proc)
+    run, expected = book_typed(s, install, 12)
     expect(run.code, BOOKED, "exit code")
     expect_booking(install, run, [], expected, export="DCdownload.txt")
     expect(os.path.exists(export), False, "the export file after booking")
@@ -901,13 +908,7 @@ def folder_names(s, install):
         run.says("geen scan.ini in de werkmap " + work + ":")
 
         shutil.rmtree(os.path.join(install.work, ARCHIVE))
-        proc = start_script(s, install, "wedgelog-boeken.cmd")
-        wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
-        s.focus(wid)
-        expected = wedgelog_e2e.type_pairs(s, 1, 2)
-        s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
-        s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
-        run = finish(s, proc)
+        run, expected = book_typed(s, install, 2)
         expect(run.code, BOOKED, "exit code of wedgelog-boeken (%s)" % name)
         booking = booked_path(install, run, "DCdownload.txt")
         expect(read(os.path.join(install.work, ARCHIVE), booking), expected, "booking (%s)" % name)

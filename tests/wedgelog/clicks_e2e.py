@@ -113,17 +113,25 @@ class Clicker(threading.Thread):
             self.clicks += 1
 
 
-def run_transfer(session, exe, typist, workdir, rng, pauses, shots):
-    lines, records = transfer(rng)
+def start_typing(session, exe, typist, workdir, lines):
+    """Writes `lines` as regels.txt, starts wedgelog in workdir with its window
+    in front and the collector `typist` typing them. Returns wedgelog's
+    process, its window, the collector's process and the collector's log."""
     with open(os.path.join(workdir, "regels.txt"), "w", newline="\r\n") as f:
         f.write("\n".join(lines) + "\n")
-    session.start("notepad")
-    notepad = session.wait_window(NOTEPAD, timeout=60)
     proc = session.start(exe, cwd=workdir)
     window = session.wait_window(WINDOW, timeout=60)
     session.focus(window)
     log = open(os.path.join(workdir, "typist.txt"), "w")
     typist_proc = session.start(typist, args=["regels.txt", str(PACE_MS)], cwd=workdir, stdout=log)
+    return proc, window, typist_proc, log
+
+
+def run_transfer(session, exe, typist, workdir, rng, pauses, shots):
+    lines, records = transfer(rng)
+    session.start("notepad")
+    notepad = session.wait_window(NOTEPAD, timeout=60)
+    proc, window, typist_proc, log = start_typing(session, exe, typist, workdir, lines)
     export = os.path.join(workdir, EXPORT)
     # The clicks start once the collector's first record is in the file.
     session.wait_for(lambda: written_records(export), 60, "the first record")
@@ -183,13 +191,7 @@ def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
     wedgelog's window keeps it, as a window on a real Windows would."""
     del keeps_typing
     lines, records = transfer(rng)
-    with open(os.path.join(workdir, "regels.txt"), "w", newline="\r\n") as f:
-        f.write("\n".join(lines) + "\n")
-    proc = session.start(exe, cwd=workdir)
-    first = session.wait_window(WINDOW, timeout=60)
-    session.focus(first)
-    log = open(os.path.join(workdir, "typist.txt"), "w")
-    typist_proc = session.start(checked, args=["regels.txt", str(PACE_MS)], cwd=workdir, stdout=log)
+    proc, first, typist_proc, log = start_typing(session, exe, checked, workdir, lines)
     export = os.path.join(workdir, EXPORT)
     session.wait_for(lambda: len(written_records(export)) >= 5, 60, "five records")
     other = session.start(exe, args=["andere.txt"], cwd=workdir)
