@@ -18,7 +18,11 @@ void Main::WindowStart() {
 }
 
 void Main::FirstDisplay() { RunStep(&Main::ComeToTop); }
-void Main::OkPressed() { RunStep(&Main::TakeLine); }
+void Main::OkPressed(bool beforeInterruption) {
+  enterBeforeInterruption_ = beforeInterruption;
+  RunStep(&Main::TakeLine);
+  enterBeforeInterruption_ = false;
+}
 void Main::LineAccepted() { RunStep(&Main::MeasureLine); }
 void Main::CancelSelected() { RunStep(&Main::GiveFocusToLine); }
 void Main::CancelPressed() { RunStep(&Main::CloseWindow); }
@@ -96,10 +100,15 @@ void Main::MeasureLine() {
 // quantity line may belong to an article that went elsewhere. The suspect
 // line, when it is an article line, is counted for the box at the end,
 // unless it was counted already when the interruption found it half typed.
+//
+// A suspect line whose Enter was typed before the interruption was noticed
+// ended before the keys went elsewhere: they went between it and the next
+// line, which is then suspect in its turn (and counted on its own).
 bool Main::SkipsLine() {
   if (loc.verdacht) {
-    loc.verdacht = false;
+    loc.verdacht = enterBeforeInterruption_;
     if (loc.lengte > 7 && !loc.verdachtGeteld) exportFile_.NoteArticleNotWritten();
+    loc.verdachtGeteld = false;
     return true;
   }
   if (loc.zoekArtikel && loc.lengte <= 7) return true;

@@ -68,8 +68,12 @@ class Main {
   // The window is shown for the first time: to the top, topmost.
   void FirstDisplay();
 
-  // The Ok button pressed (Enter in the line field, or a click): takes the line.
-  void OkPressed();
+  // The Ok button pressed (Enter in the line field, or a click): takes the
+  // line. `beforeInterruption`: the Enter was typed before the last
+  // interruption was noticed, and waited in the input queue meanwhile; the
+  // keys that went elsewhere then came after this line, so when this line
+  // is the suspect one, the line after it is suspect too.
+  void OkPressed(bool beforeInterruption = false);
 
   // The line field reports its text accepted without the Ok button (the focus
   // left the field): the line is measured but stays in the field untaken.
@@ -167,6 +171,7 @@ class Main {
   bool unflushed_ = false;  // records were written since the last flush of the export file
   bool busy_ = false;
   bool closed_ = false;
+  bool enterBeforeInterruption_ = false;  // the line being taken: see OkPressed
 };
 
 }  // namespace wedgelog

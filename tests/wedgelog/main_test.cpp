@@ -868,10 +868,13 @@ TEST(WedgelogInactivity, SystemClockRunsForward) {
 // goes to the end of the field (up to its 128 characters). A "!" is not a
 // key: another window takes the activation at that instant; a "?" is a key
 // that went to that window, as the keyboard's witness sees it; a "~" is 4
-// seconds without keys.
+// seconds without keys. A "\n" is an Enter typed before the last
+// interruption was noticed: it waited in the window's input queue meanwhile.
 void TypeKeys(WedgeRun& run, const std::string& keys) {
   for (char key : keys) {
-    if (key == '!') {
+    if (key == '\n') {
+      run.main.OkPressed(true);
+    } else if (key == '!') {
       run.main.LostActivation();
     } else if (key == '?') {
       run.main.KeysWentElsewhere();
@@ -1020,11 +1023,17 @@ TEST(WedgelogInterruption, EveryInstantOfATransferWithKeysLost) {
   // told from a click before the transfer.
   for (std::size_t at = witness ? 0 : 1; at <= keys.size(); ++at) {
     for (std::size_t lost : {0, 1, 3, 12, 40}) {
-      SCOPED_TRACE("interrupted before key " + std::to_string(at) + ", " + std::to_string(lost) + " keys lost" +
-                   (witness ? ", seen by the witness" : ""));
+    // The window may notice the interruption late: the last keys typed
+    // before it still wait in its input queue, and come after the notice.
+    for (std::size_t queued : {0, 1, 4, 15}) {
+      if (queued > at || (!witness && at == queued)) continue;
+      SCOPED_TRACE("interrupted before key " + std::to_string(at) + ", " + std::to_string(lost) + " keys lost, " +
+                   std::to_string(queued) + " queued" + (witness ? ", seen by the witness" : ""));
       FakeOsFile files;
       WedgeRun run(files);
-      std::string reaching = keys.substr(0, at) + "!";
+      std::string late = keys.substr(at - queued, queued);
+      std::replace(late.begin(), late.end(), '\r', '\n');
+      std::string reaching = keys.substr(0, at - queued) + "!" + late;
       if (witness) reaching += std::string(std::min(lost, keys.size() - at), '?');
       if (at + lost < keys.size()) reaching += keys.substr(at + lost);
       TypeKeys(run, reaching);
@@ -1046,6 +1055,7 @@ TEST(WedgelogInterruption, EveryInstantOfATransferWithKeysLost) {
       // The number told is never more than are missing.
       EXPECT_LE(run.exportFile.Interrupted().articles, expected.size() - written.size());
       ++told;
+    }
     }
   }
   }

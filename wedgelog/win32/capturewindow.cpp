@@ -127,7 +127,25 @@ struct WindowState {
   WNDPROC cancelProc = nullptr;
   WNDPROC okProc = nullptr;
   WNDPROC lineProc = nullptr;
+  // When this window last learnt that keys went elsewhere, on the clock of
+  // the messages' times: an Enter made up to then ended its line before
+  // those keys, however late it is taken (see Main::OkPressed).
+  bool keysWentElsewhere = false;
+  DWORD keysWentElsewhereAt = 0;
 };
+
+// Remembers the instant this window learnt that keys went elsewhere.
+void RememberKeysElsewhere(WindowState* state, DWORD at) {
+  state->keysWentElsewhere = true;
+  state->keysWentElsewhereAt = at;
+}
+
+// True when the message being handled was made up to the instant of
+// RememberKeysElsewhere: an Enter that waited in the input queue meanwhile.
+bool MadeBeforeKeysElsewhere(const WindowState* state) {
+  const DWORD made = static_cast<DWORD>(GetMessageTime());
+  return state->keysWentElsewhere && static_cast<LONG>(made - state->keysWentElsewhereAt) <= 0;
+}
 
 WindowState* StateOf(HWND dialog) { return reinterpret_cast<WindowState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
@@ -359,6 +377,7 @@ void OnRawInput(WindowState* state, WPARAM wParam, LPARAM lParam) {
   if (input.header.dwType != RIM_TYPEKEYBOARD || (input.data.keyboard.Flags & RI_KEY_BREAK) != 0) return;
   // Keys for the window of another wedgelog run are that run's lines.
   if (IsCaptureWindow(GetForegroundWindow())) return;
+  RememberKeysElsewhere(state, static_cast<DWORD>(GetMessageTime()));  // the key's own instant
   state->main.KeysWentElsewhere();
 }
 
@@ -418,7 +437,7 @@ bool FocusMovedWithin(HWND dialog) {
 
 void OnCommand(HWND dialog, WindowState* state, int id, int code) {
   if (id == IDC_BUTTONOK && code == BN_CLICKED) {
-    state->main.OkPressed();
+    state->main.OkPressed(MadeBeforeKeysElsewhere(state));
   } else if (id == IDC_CANCEL && code == BN_CLICKED) {
     state->main.CancelPressed();
   } else if (id == IDC_CANCEL && code == BN_SETFOCUS) {
@@ -441,7 +460,16 @@ void OnCommand(HWND dialog, WindowState* state, int id, int code) {
 // window of another wedgelog run (the user chose it; it keeps the
 // activation) takes them as lines of its own export: only a line the switch
 // broke in two is damaged here.
+//
+// This runs when the message WM_ACTIVATE posted is taken, perhaps well
+// after keys typed before the switch came into the queue. Those keys are
+// held against the later of the message's own time (the activation had gone
+// by then) and now: no earlier than any of them, so none is taken for a line
+// typed after the switch. A later instant only skips a whole line more.
 void OnLostActivation(HWND dialog, WindowState* state) {
+  const DWORD posted = static_cast<DWORD>(GetMessageTime());
+  const DWORD now = GetTickCount();
+  RememberKeysElsewhere(state, static_cast<LONG>(now - posted) > 0 ? now : posted);
   HWND front = GetForegroundWindow();
   if (front != dialog && IsCaptureWindow(front)) {
     if (GetWindowTextLengthA(state->window.Line()) > 0) state->main.KeysMissed();
