@@ -413,7 +413,13 @@ def scenario_kill(session, exe, holder, workdir):
         lines += [code, quantity]
         expected += record(code, quantity)
     session.type(typed(lines), delay_ms=COLLECTOR_PACE_MS)
-    time.sleep(0.3)  # the moment of the crash, 0.3 s after the last key
+    # The moment of the crash: as soon as the last record is in the file. A
+    # fixed 0.3 s after the last key was once too short on a busy machine:
+    # wedgelog was still taking the keys the collector had sent.
+    export = os.path.join(workdir, DEFAULT_EXPORT)
+    last = record(lines[-2], lines[-1])
+    session.wait_for(lambda: os.path.exists(export) and read(export).endswith(last), 60,
+                     "the last record in the export file")
     os.kill(proc.pid, signal.SIGKILL)
     assert session.wait_exit(proc, timeout=30) == -signal.SIGKILL
     check_equal("export file", read(os.path.join(workdir, DEFAULT_EXPORT)), expected)
