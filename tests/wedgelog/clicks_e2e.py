@@ -113,17 +113,18 @@ class Clicker(threading.Thread):
             self.clicks += 1
 
 
-def start_typing(session, exe, typist, workdir, lines):
+def start_typing(session, exe, typist, workdir, lines, pace_ms=PACE_MS):
     """Writes `lines` as regels.txt, starts wedgelog in workdir with its window
-    in front and the collector `typist` typing them. Returns wedgelog's
-    process, its window, the collector's process and the collector's log."""
+    in front and the collector `typist` typing them, `pace_ms` after each
+    key. Returns wedgelog's process, its window, the collector's process and
+    the collector's log."""
     with open(os.path.join(workdir, "regels.txt"), "w", newline="\r\n") as f:
         f.write("\n".join(lines) + "\n")
     proc = session.start(exe, cwd=workdir)
     window = session.wait_window(WINDOW, timeout=60)
     session.focus(window)
     log = open(os.path.join(workdir, "typist.txt"), "w")
-    typist_proc = session.start(typist, args=["regels.txt", str(PACE_MS)], cwd=workdir, stdout=log)
+    typist_proc = session.start(typist, args=["regels.txt", str(pace_ms)], cwd=workdir, stdout=log)
     return proc, window, typist_proc, log
 
 
@@ -191,7 +192,10 @@ def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
     wedgelog's window keeps it, as a window on a real Windows would."""
     del keeps_typing
     lines, records = transfer(rng)
-    proc, first, typist_proc, log = start_typing(session, exe, checked, workdir, lines)
+    # The second window must open while the collector still types: at the
+    # usual pace a busy machine once took longer to start it than the
+    # collector took for the whole transfer.
+    proc, first, typist_proc, log = start_typing(session, exe, checked, workdir, lines, pace_ms=4 * PACE_MS)
     export = os.path.join(workdir, EXPORT)
     session.wait_for(lambda: len(written_records(export)) >= 5, 60, "five records")
     other = session.start(exe, args=["andere.txt"], cwd=workdir)

@@ -471,8 +471,11 @@ def scenario_secondstart(session, exe, holder, workdir):
     export = os.path.join(workdir, DEFAULT_EXPORT)
     other_export = os.path.join(workdir, "andere.txt")
 
+    # The first run takes its records only once the second start has brought
+    # it to the front: it waits for its first line for minutes, whereas once
+    # lines have come it closes after 6 seconds without one, which the
+    # program starts in between can take on a busy machine (seen once).
     proc, first = start_wedgelog(session, exe, workdir)
-    expected = typed_into(session, export, 1, 5)
     # A start on another file runs side by side; being centred, its window
     # covers the first, and takes the keys.
     other_proc = session.start(exe, args=["andere.txt"], cwd=workdir)
@@ -489,7 +492,7 @@ def scenario_secondstart(session, exe, holder, workdir):
     # the keys go to the first window once it is the one that has them.
     session.wait_for(lambda: session.has_keyboard(first), 10, "the first window at the front")
     session.screenshot("wedgelog_secondstart.png")
-    expected = typed_into(session, export, 6, 10, expected)
+    expected = typed_into(session, export, 1, 10)
     for p in (proc, other_proc):
         assert session.wait_exit(p, timeout=60) == 0
     assert_no_box(session, "at the end")
