@@ -217,11 +217,23 @@ class Figures:
                    oracle.doubled_scans, oracle.cut_bookings))
 
 
+def process_states(pids):
+    """What the kernel says of each process (its state and where it waits),
+    for a message about a program that did not end."""
+    states = []
+    for pid in pids:
+        status = wintest._read_proc(pid, "status").decode("latin-1", "replace")
+        state = [line for line in status.splitlines() if line.startswith("State:")]
+        wchan = wintest._read_proc(pid, "wchan").decode("latin-1", "replace")
+        states.append("pid %d %s, waiting in %s" % (pid, state[0] if state else "gone", wchan or "?"))
+    return "; ".join(states)
+
+
 def wait_programs_gone(s, seconds=90):
     """A killed script leaves its scan.exe running: the round ends with it."""
     deadline = time.monotonic() + seconds
     while s._session_programs("scan.exe"):
-        assert time.monotonic() < deadline, "scan.exe did not end"
+        assert time.monotonic() < deadline, "scan.exe did not end: %s" % process_states(s._session_programs("scan.exe"))
         for box in s.find_windows(scan_e2e.CAPTION):
             scan_e2e.answer_box(s, box, 0)
         time.sleep(0.05)
