@@ -201,6 +201,12 @@ def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
     other = session.start(exe, args=["andere.txt"], cwd=workdir)
     assert session.wait_exit(typist_proc, timeout=120) == 2, "the collector did not stop"
     log.close()
+    with open(os.path.join(workdir, "typist.txt")) as f:
+        typist_said = f.read().strip()
+    # "Verstuurd: 16 van 101 regels (en 0 tekens van de volgende)": the lines
+    # it sent whole, and how much of the next one.
+    sent = re.search(r"Verstuurd: (\d+) van \d+ regels \(en (\d+) tekens", typist_said)
+    assert sent, "the collector did not say what it sent: %r" % typist_said
     second = [w for w in session.find_windows(WINDOW) if w != first]
     assert second, "the second window is not there"
     session.screenshot("clicks_stops_window.png")
@@ -208,6 +214,15 @@ def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
     # first one's box.
     session.click(second[0], *client_point(session, second[0], CANCEL_CENTRE))
     assert session.wait_exit(other, timeout=60) == 0
+    if int(sent.group(2)) == 0:
+        # The switch fell between two lines (seen once): no line was
+        # broken, so the first has nothing to tell and keeps every record
+        # of the lines it got; it ends 6 s after its last one, without a box.
+        assert session.wait_exit(proc, timeout=120) == 0
+        written = written_records(export)
+        print("records sent %d, written %d, no line broken; collector: %s" % (len(records), len(written), typist_said))
+        assert written == records[:int(sent.group(1)) // 2], "the first did not keep every record it got"
+        return
     # The first ends 6 s after its last record, with its box; on a busy
     # machine the box was once seen to take longer than 60 s.
     box = session.wait_window(BOX, timeout=120)
@@ -216,8 +231,6 @@ def scenario_stops(session, exe, checked, keeps_typing, workdir, rng):
     session.focus(box)
     session.key("Return")
     assert session.wait_exit(proc, timeout=60) == 0
-    with open(os.path.join(workdir, "typist.txt")) as f:
-        typist_said = f.read().strip()
     written = written_records(export)
     print("records sent %d, written %d, missing %d, told %d interruptions, %d or more records; collector: %s"
           % (len(records), len(written), len(records) - len(written), times, counted, typist_said))
