@@ -26,9 +26,9 @@ inline constexpr const char* kRecordsKey = "Records";
 // gives.
 struct ScanSettings {
   FixedText<6> device = kDefaultModelCode;  // Device: the scanner model code, upper-cased
-  std::int32_t port = 1;           // Port: the serial port counted from 1 (1 = COM1)
-  bool window = false;             // Window: show the progress window
-  bool silent = false;             // Silent: reports go to Scan_error.txt instead of boxes
+  std::int32_t port = 1;                    // Port: the serial port counted from 1 (1 = COM1)
+  bool window = false;                      // Window: show the progress window
+  bool silent = false;                      // Silent: reports go to Scan_error.txt instead of boxes
 };
 
 // Reads Device and Port (an absent key keeps its default; a present but
