@@ -6,11 +6,11 @@
 #include "fixedtext.h"
 #include "scanmessages.h"
 #include "textfile.h"
+#include "wholefile.h"
 
 namespace {
 
 constexpr std::string_view kHeaderStart = "#GEBOEKT ";
-constexpr int kNotEnoughMemory = 8;  // the code of a file too large to read
 
 // A decimal number of 1 to 10 digits, at most 2147483647.
 bool ParseCount(std::string_view digits, std::int32_t* value) {
@@ -34,28 +34,7 @@ std::string BlockProblem(std::size_t block, std::size_t offset, const char* rest
 }  // namespace
 
 int ReadBookedFile(OsFile& os, const std::string& path, std::string* bytes) {
-  bytes->clear();
-  OsFile::Handle handle = 0;
-  // Read access; others may read it too, but not write it while it is read.
-  if (const int c = os.OpenShared(path, 0x20, &handle); c != 0) return c;
-  std::uint64_t size = 0;
-  int code = os.Size(handle, &size);
-  if (code == 0 && size > kMaxBookedFileSize) code = kNotEnoughMemory;
-  if (code == 0) {
-    bytes->resize(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (code == 0 && done < bytes->size()) {
-      std::size_t read = 0;
-      code = os.ReadAt(handle, done, &(*bytes)[done], bytes->size() - done, &read);
-      if (code == 0 && read == 0) break;  // the file was shorter than its size said
-      done += read;
-    }
-    bytes->resize(done);
-  }
-  const int closed = os.CloseFile(handle);
-  if (code == 0) code = closed;
-  if (code != 0) bytes->clear();
-  return code;
+  return ReadWholeFile(os, path, kMaxBookedFileSize, bytes);
 }
 
 bool ParseBookedFile(std::string_view text, std::vector<BookedBlock>* blocks, std::string* problem) {

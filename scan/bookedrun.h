@@ -1,5 +1,5 @@
 // The two runs behind the booked scans, once their options are read
-// (bookedoptions.h): the booked file loaded and checked before anything is
+// (scanoptions.h): the booked file loaded and checked before anything is
 // done, the download behind the booked scans (the conversion phase of a
 // /NAGEBOEKT run) and the guarded erase (/WISGEBOEKT). Their LastError
 // codes are in lasterror.h.
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bookedfile.h"
-#include "bookedoptions.h"
+#include "scanoptions.h"
 #include "osfile.h"
 #include "reporterror.h"
 #include "scannerlink.h"

@@ -143,11 +143,12 @@ std::string NotBookedMessage(const BookedCheck& check, std::size_t total) {
          msg::kNothingErasedOrBooked;
 }
 
-ConversionResult ConvertBehindBooked(const std::vector<FixedText<kBufferSize>>& records, const BookedCheck& check,
-                                     TextFile& exportFile, ErrorReporter& report) {
-  if (check.booked >= records.size()) return ConversionResult();
-  ExportLines out(exportFile, report);
-  if (!out.Open()) return out.Close();
+namespace {
+
+// Converts records [check.booked, end) into `out`; see ConvertBehindBooked.
+// Returns the articles met.
+std::int32_t ConvertBehind(const std::vector<FixedText<kBufferSize>>& records, const BookedCheck& check,
+                           ArticleLines& out, ErrorReporter& report) {
   std::size_t i = check.booked;
   if (check.hasLastArticle) {
     // The digits right behind the booking would have gone to its last
@@ -168,7 +169,51 @@ ConversionResult ConvertBehindBooked(const std::vector<FixedText<kBufferSize>>& 
   PendingArticle pending;
   for (; i < records.size(); ++i) ConvertRecord(records[i], pending, out, &report);
   ClosePendingArticle(out, pending);
+  return pending.artikelen;
+}
+
+// Counts the lines it takes.
+class CountedByteLines final : public ArticleLines {
+ public:
+  void Append(const FixedText<kRegelWidth>& regel) override {
+    bytes.Append(regel);
+    ++lines;
+  }
+  ByteLines bytes;
+  std::int32_t lines = 0;
+};
+
+}  // namespace
+
+ConversionResult ConvertBehindBooked(const std::vector<FixedText<kBufferSize>>& records, const BookedCheck& check,
+                                     TextFile& exportFile, ErrorReporter& report) {
+  if (check.booked >= records.size()) return ConversionResult();
+  ExportLines out(exportFile, report);
+  if (!out.Open()) return out.Close();
+  const std::int32_t articles = ConvertBehind(records, check, out, report);
   ConversionResult result = out.Close();
-  result.articles = pending.artikelen;
+  result.articles = articles;
   return result;
+}
+
+BookedCheck BookedStart(const std::vector<FixedText<kBufferSize>>& records, std::size_t booked) {
+  BookedCheck check;
+  check.booked = booked;
+  check.bookedCount = static_cast<std::int64_t>(booked);
+  if (booked > 0) {
+    const RangeEnd end = ConvertRange(records, 0, booked);
+    if (end.pending.artikelen > 0) {
+      check.lastArticle = end.pending;
+      check.hasLastArticle = !end.pending.artikel15.IsBlank();
+    }
+  }
+  return check;
+}
+
+ConvertedBytes ConvertBehindBookedToBytes(const std::vector<FixedText<kBufferSize>>& records,
+                                          const BookedCheck& check, ErrorReporter& report) {
+  if (check.booked >= records.size()) return ConvertedBytes();
+  CountedByteLines out;
+  ConvertBehind(records, check, out, report);
+  return {std::move(out.bytes.bytes), out.lines};
 }

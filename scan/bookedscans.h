@@ -71,3 +71,18 @@ std::string NotBookedMessage(const BookedCheck& check, std::size_t total);
 // convert: the file is not opened and stays empty.
 ConversionResult ConvertBehindBooked(const std::vector<FixedText<kBufferSize>>& records, const BookedCheck& check,
                                      TextFile& exportFile, ErrorReporter& report);
+
+// The check of a scanner whose first `booked` records are booked (the
+// delivery run's booked scans): CheckBookedScans's result for blocks that
+// cover exactly those records.
+BookedCheck BookedStart(const std::vector<FixedText<kBufferSize>>& records, std::size_t booked);
+
+// The export bytes of the records behind check.booked, converted as
+// ConvertBehindBooked converts them into a file (the same reports, the
+// same lines), and their number of lines.
+struct ConvertedBytes {
+  std::string bytes;
+  std::int32_t lines = 0;
+};
+ConvertedBytes ConvertBehindBookedToBytes(const std::vector<FixedText<kBufferSize>>& records,
+                                          const BookedCheck& check, ErrorReporter& report);

@@ -68,3 +68,20 @@ std::int32_t NotErasedResult(std::int32_t code);
 inline constexpr std::int32_t kLastErrorNotBooked = -103;
 inline constexpr std::int32_t kLastErrorNewBehindBooked = -104;
 inline constexpr std::int32_t kLastErrorRefused = -105;
+
+// LastError of the delivery run (deliveryrun.h), beside -100, -102 and
+// -105 (a refused /GELEVERD):
+// -106: the delivery state file is damaged: nothing delivered, nothing
+//       erased, until a person puts it right.
+// -107: /GELEVERD names a number the state does not know (neither the
+//       delivery waiting nor the one booked last, nor 0).
+// -108: an erase of the booked scans was cut off and the scanner still
+//       begins with them: scan cannot tell whether they are new scans of
+//       the same articles. Nothing delivered or erased; the report names
+//       the two answers (/NIETGEWIST, /WELGEWIST) and their code.
+// -109: the booked scans could not be erased; they stay booked and the
+//       next run erases them.
+inline constexpr std::int32_t kLastErrorStateDamaged = -106;
+inline constexpr std::int32_t kLastErrorUnknownDelivery = -107;
+inline constexpr std::int32_t kLastErrorEraseDoubt = -108;
+inline constexpr std::int32_t kLastErrorNotErased = -109;

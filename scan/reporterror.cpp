@@ -26,5 +26,6 @@ bool ErrorReporter::AppendToErrorFile(std::string_view message) {
   errregel_ = message;
   const bool added = errorFile_.Add(errregel_.View()) == 0;
   const bool closed = errorFile_.Close() == 0;
+  if (added && closed) ++linesWritten_;
   return added && closed;
 }

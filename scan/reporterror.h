@@ -31,6 +31,10 @@ class ErrorReporter {
   // take is shown in the box after all, so it still reaches a person.
   void ReportError(std::string_view message);
 
+  // The reports this run has put into the error file so far (the delivery
+  // run tells the till how many, as Meldingen).
+  int LinesWritten() const { return linesWritten_; }
+
  private:
   bool AppendToErrorFile(std::string_view message);
 
@@ -39,4 +43,5 @@ class ErrorReporter {
   TextFile errorFile_;
   FixedText<kErrRegelWidth> errregel_;  // the error file's record
   bool erropen_ = false;               // the error file was made afresh in this run
+  int linesWritten_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "bookedrun.h"
 #include "convertbarcodes.h"
+#include "deliveryrun.h"
 #include "lasterror.h"
 #include "reporterror.h"
 #include "scanmessages.h"
@@ -41,10 +42,13 @@ enum class StartOutcome {
 // it uses and returns what it produced.
 class MainProcedure : public TimerHandler {
  public:
-  explicit MainProcedure(const ScanServices& services)
+  MainProcedure(const ScanServices& services, const ScanOptions& options)
       : services_(services),
-        options_(ReadBookedOptions(services.commandLine)),
-        exportFileName_(ExportFileName(services.commandLine)),
+        options_(options.booked),
+        delivery_(options.delivery),
+        deleteRun_(options.deleteRun),
+        exportParameter_(options.exportFile),
+        exportFileName_(options.exportFile),
         exportFile_([this] { return std::string(exportFileName_.View()); }, kRegelWidth, services.os) {}
 
   void Run() {
@@ -76,18 +80,19 @@ class MainProcedure : public TimerHandler {
       ShowLastErrorNotWritten(c, msg::kNothingDone);
       return StartOutcome::Left;
     }
+    if (delivery_.given || !delivery_.refusal.empty()) return StartDelivery();
     // A run behind the booked scans first says whose it is (Kenmerk), then
     // reads its booked file: a refused run does nothing more.
     if (options_.run != BookedRun::None) {
       if (!WriteKenmerk()) return StartOutcome::Left;
-      if (!LoadBooked()) {
+      if (!RefuseBookedAfterDelivery() || !LoadBooked()) {
         result_ = kLastErrorRefused;
         return StartOutcome::ToEnd;
       }
     }
     // An export file that cannot be named is known before the driver library
     // is loaded: the run ends with its own code, the scanner untouched.
-    if (!IsDeleteRun(services_.commandLine) && options_.run != BookedRun::Erase) {
+    if (!deleteRun_ && options_.run != BookedRun::Erase) {
       if (const int c = ExportNameProblem(); c != 0) {
         report_->ReportError(msg::kExportNotCreated + NumberText(c));
         result_ = kLastErrorExportNotMade;
@@ -100,8 +105,7 @@ class MainProcedure : public TimerHandler {
       result_ = kLastErrorIncomplete;
       return StartOutcome::ToEnd;
     }
-    if (IsDeleteRun(services_.commandLine)) {
-      deleteRun_ = true;
+    if (deleteRun_) {
       result_ = DeleteRun();
       return StartOutcome::ToEnd;
     }
@@ -121,10 +125,63 @@ class MainProcedure : public TimerHandler {
   // refused, never cut to another name) or its full path is 260 characters
   // or more; 0 when the name can be tried.
   int ExportNameProblem() {
-    const std::string name = ExportFileName(services_.commandLine);
+    const std::string& name = exportParameter_;
     if (name.find_last_not_of(' ') + 1 > exportFileName_.kWidth) return kInvalidFilename;
     std::string path;
     return services_.os.FullPath(exportFileName_.ClippedString(), &path);
+  }
+
+  // The start of the delivery run, after the -100 mark: a refused command
+  // line ends here (-105); Levering is emptied, so no earlier run's number
+  // stands beside this run's LastError (an older scan.exe after this one
+  // leaves it empty too); the state is read and the number passed taken
+  // (DeliveryRun::Acknowledge); the export file's name is checked and the
+  // driver library loaded. The export file is not touched: a delivery
+  // replaces it whole at the end.
+  StartOutcome StartDelivery() {
+    if (!delivery_.refusal.empty()) {
+      report_->ReportError(delivery_.refusal + msg::kNothingDone);
+      result_ = kLastErrorRefused;
+      return StartOutcome::ToEnd;
+    }
+    if (const int c = services_.settings.Write(kScannerSection, kLeveringKey, ""); c != 0) {
+      ShowSettingNotWritten(kLeveringKey, c, msg::kNothingDone);
+      return StartOutcome::Left;
+    }
+    deliveryRun_ = std::make_unique<DeliveryRun>(delivery_, services_.os, *report_);
+    if (const std::int32_t c = deliveryRun_->Acknowledge(); c != 0) {
+      result_ = c;
+      return StartOutcome::ToEnd;
+    }
+    if (const int c = ExportNameProblem(); c != 0) {
+      report_->ReportError(msg::kExportNotCreated + NumberText(c));
+      result_ = kLastErrorExportNotMade;
+      return StartOutcome::ToEnd;
+    }
+    if (!LoadLink()) {
+      result_ = kLastErrorIncomplete;
+      return StartOutcome::ToEnd;
+    }
+    return StartOutcome::RunWindow;
+  }
+
+  // The runs behind the booked scans belong to the integrations before the
+  // delivery run: once this folder has a delivery state, they are refused
+  // (-105), so the two bookkeepings never both erase. False then.
+  bool RefuseBookedAfterDelivery() {
+    DeliveryState state;
+    int code = 0;
+    const StateRead read = ReadDeliveryState(services_.os, kDeliveryStateFile, &state, &code);
+    if (read == StateRead::Missing) return true;
+    std::string path;
+    if (services_.os.FullPath(kDeliveryStateFile, &path) != 0) path = kDeliveryStateFile;
+    if (read == StateRead::Failed) {
+      report_->ReportError(msg::kStateNotRead + path + msg::kStateCode + NumberText(code) + " (" +
+                           ErrorTextFor(code) + ")" + msg::kNothingDone);
+    } else {
+      report_->ReportError(msg::kBookedAfterDelivery + path + msg::kBookedAfterDeliveryEnd + msg::kNothingDone);
+    }
+    return false;
   }
 
   // Writes the run's token as Kenmerk, when it is a valid one: the caller
@@ -219,12 +276,14 @@ class MainProcedure : public TimerHandler {
         break;
       case Phase::ReadCount:
         ShowPhase(msg::kPhase2);
-        result_ = ReadScanner(*link_, *report_);
+        result_ = ReadScanner(*link_, *report_, deliveryRun_ == nullptr);
         fase_ = result_ >= 0 ? Phase::Convert : Phase::Finish;
         break;
       case Phase::Convert:
         ShowPhase(msg::kPhase3);
-        if (options_.run == BookedRun::Download) {
+        if (deliveryRun_) {
+          result_ = Deliver();
+        } else if (options_.run == BookedRun::Download) {
           const BookedRunResult behind = DownloadBehindBooked(*link_, result_, booked_, exportFile_, *report_);
           recordsRead_ = behind.recordsRead;
           result_ = behind.lastError;
@@ -248,6 +307,16 @@ class MainProcedure : public TimerHandler {
     }
   }
 
+  // The delivery run's conversion phase, into the export file's full path.
+  std::int32_t Deliver() {
+    std::string exportPath;
+    if (const int c = services_.os.FullPath(exportFileName_.ClippedString(), &exportPath); c != 0) {
+      report_->ReportError(msg::kExportNotCreated + NumberText(c));
+      return kLastErrorExportNotMade;
+    }
+    return deliveryRun_->Deliver(*link_, result_, exportPath);
+  }
+
   // The new text and the bar are on screen before the phase's work starts.
   void ShowPhase(const char* prompt) {
     services_.window.SetPrompt(prompt);
@@ -259,6 +328,10 @@ class MainProcedure : public TimerHandler {
   // application whether it may book the export file and erase the scanner:
   // the number read only when every line reached the export file.
   void End() {
+    if (deliveryRun_ || !delivery_.refusal.empty()) {
+      EndDelivery();
+      return;
+    }
     std::int32_t lastError = exportComplete_ ? result_ : kLastErrorIncomplete;
     // A download behind the booked scans that never read the scanner has no
     // record count: its caller must not take a 0 for "nothing new" beside an
@@ -281,10 +354,33 @@ class MainProcedure : public TimerHandler {
     }
   }
 
+  // The delivery run's end: Meldingen (the lines this run put into
+  // Scan_error.txt), then Levering when the export file holds a delivery,
+  // then LastError, always last. Levering refused: LastError stays -100.
+  void EndDelivery() {
+    std::int32_t lastError = result_;
+    if (const int c = services_.settings.Write(kScannerSection, kMeldingenKey, report_->LinesWritten()); c != 0) {
+      ShowSettingNotWritten(kMeldingenKey, c, std::string());
+    }
+    if (lastError > 0) {
+      if (const int c = services_.settings.Write(kScannerSection, kLeveringKey, deliveryRun_->Levering()); c != 0) {
+        ShowSettingNotWritten(kLeveringKey, c, std::string());
+        lastError = kLastErrorIncomplete;
+      }
+    }
+    if (const int c = WriteLastError(services_.settings, lastError); c != 0) {
+      ShowLastErrorNotWritten(c, std::string());
+    }
+  }
+
   // A box in every mode, silent included: scan.ini now holds a value that
   // does not belong to this run, and the consuming application would act
   // on it.
   void ShowLastErrorNotWritten(int code, const std::string& runSummary) {
+    if (QuietDelivery()) {
+      report_->ReportError(LastErrorNotWrittenMessage(code, SettingsPath(), runSummary));
+      return;
+    }
     std::string path;
     if (services_.os.FullPath(kSettingsFileName, &path) != 0) path = kSettingsFileName;
     std::string inTheWay = services_.settings.SideFileInTheWay();
@@ -297,16 +393,34 @@ class MainProcedure : public TimerHandler {
 
   // The box for a refused write of Kenmerk or Records, in every mode.
   void ShowSettingNotWritten(const char* key, int code, const std::string& runSummary) {
+    const std::string text = std::string(key) + msg::kSettingNotWritten + NumberText(code) + " (" +
+                             ErrorTextFor(code) + ")" + msg::kLastErrorFile + SettingsPath() + runSummary +
+                             msg::kDoNotErase;
+    if (QuietDelivery()) {
+      report_->ReportError(text);
+      return;
+    }
+    services_.window.ShowMessage(text, msg::kScanCaption, MessageIcon::Error);
+  }
+
+  // A delivery run with Silent set: its refused settings writes become
+  // lines of Scan_error.txt, no box. The till learns of them by what
+  // scan.ini still says (a -100, or the earlier run's LastError and
+  // Levering, whose export file this run left as it was).
+  bool QuietDelivery() const { return delivery_.given && settings_.silent && report_ != nullptr; }
+
+  std::string SettingsPath() const {
     std::string path;
     if (services_.os.FullPath(kSettingsFileName, &path) != 0) path = kSettingsFileName;
-    services_.window.ShowMessage(std::string(key) + msg::kSettingNotWritten + NumberText(code) + " (" +
-                                     ErrorTextFor(code) + ")" + msg::kLastErrorFile + path + runSummary +
-                                     msg::kDoNotErase,
-                                 msg::kScanCaption, MessageIcon::Error);
+    return path;
   }
 
   const ScanServices& services_;
   const BookedOptions options_;             // /NAGEBOEKT, /WISGEBOEKT, /KENMERK
+  const DeliveryOptions delivery_;          // /GELEVERD, /NIETGEWIST, /WELGEWIST
+  std::unique_ptr<DeliveryRun> deliveryRun_;  // the delivery run, once its state is read
+  const bool deleteRun_;
+  const std::string exportParameter_;       // parameter 1 or "DOWNLOAD.TXT", uncut
   std::vector<BookedBlock> booked_;         // the booked file's blocks, of an option run
   std::int32_t recordsRead_ = -1;           // an option run's record count, once read
   ScanSettings settings_;
@@ -320,7 +434,6 @@ class MainProcedure : public TimerHandler {
   Phase fase_ = Phase::Done;     // the phase the next timer event runs
   std::int32_t result_ = 0;      // the read result (a delete run's: 0 or why not erased)
   bool exportComplete_ = true;   // the export file holds every line of the download
-  bool deleteRun_ = false;
   bool phaseRunning_ = false;
 };
 
@@ -336,8 +449,8 @@ std::string FolderLock(OsFile& os, std::string* folder) {
 // export file: the name it will be made under (as Main takes it from the
 // command line), in the folder the OS says it is in. *path receives its
 // full path.
-std::string ExportLock(const CommandLine& commandLine, OsFile& os, std::string* path) {
-  std::string name = ExportFileName(commandLine);
+std::string ExportLock(const ScanOptions& options, OsFile& os, std::string* path) {
+  std::string name = options.exportFile;
   name.erase(name.find_last_not_of(' ') + 1);
   if (os.FullPath(name, path) != 0) *path = name;
   return FileLockName("scan export", *path, os);
@@ -351,7 +464,8 @@ std::string SettingsPathText(const std::string& folder) {
 
 // The run once it holds its working folder (named `folder`): the checks
 // that change nothing, then the settings opened, Main, the settings closed.
-void RunInFolder(const ScanServices& services, const std::string& folder) {
+void RunInFolder(const ScanServices& services, const ScanOptions& options, const std::string& folder,
+                 bool quietRefusal) {
   // A settings file whose full path the file calls cannot take (260
   // characters or more: a working folder of 251 or more) is checked as the
   // export file's is: the profile calls would not write it, or would write
@@ -371,26 +485,38 @@ void RunInFolder(const ScanServices& services, const std::string& folder) {
   std::string exportPath;
   std::string exportLock;
   int exportLockTaken = kRunLockHeldElsewhere;
-  if (!IsDeleteRun(services.commandLine) && ReadBookedOptions(services.commandLine).run != BookedRun::Erase) {
-    exportLock = ExportLock(services.commandLine, services.os, &exportPath);
+  if (!options.deleteRun && options.booked.run != BookedRun::Erase) {
+    exportLock = ExportLock(options, services.os, &exportPath);
     exportLockTaken = services.runLock.Take(exportLock);
     if (exportLockTaken == kRunLockHeldElsewhere) {
-      services.window.ShowMessage(msg::kExportInUse + exportPath + msg::kAlreadyRunningEnd, msg::kScanCaption,
-                                  MessageIcon::Warning);
+      if (!quietRefusal) {
+        services.window.ShowMessage(msg::kExportInUse + exportPath + msg::kAlreadyRunningEnd, msg::kScanCaption,
+                                    MessageIcon::Warning);
+      }
       return;
     }
   }
   services.settings.Open(kSettingsFileName);
-  Main(services);
+  MainProcedure procedure(services, options);
+  procedure.Run();
   // Not reported: the run is over and has no message for it.
   static_cast<void>(services.settings.Close());
   if (exportLockTaken == kRunLockTaken) services.runLock.Release(exportLock);
 }
 
+// A delivery run with Silent set shows no box for a start it refuses
+// because another scan runs (the till reads that run's LastError): only
+// the settings are read for it, nothing is written.
+bool QuietRefusal(const ScanServices& services, const ScanOptions& options) {
+  if (!options.delivery.given || !services.settings.FileExists(kSettingsFileCheckName)) return false;
+  services.settings.Open(kSettingsFileName);
+  return ReadScanSettings(services.settings).silent;
+}
+
 }  // namespace
 
 void Main(const ScanServices& services) {
-  MainProcedure procedure(services);
+  MainProcedure procedure(services, ReadScanOptions(services.commandLine));
   procedure.Run();
 }
 
@@ -400,15 +526,19 @@ int RunScanProgram(const ScanServices& services) {
   // and overwrite LastError. It changes no file at all, not even scan.ini's
   // bookkeeping, and says why. A lock the OS cannot make does not stop the
   // download.
+  const ScanOptions options = ReadScanOptions(services.commandLine);
   std::string folder;
   const std::string folderLock = FolderLock(services.os, &folder);
   const int lock = services.runLock.Take(folderLock);
+  const bool quietRefusal = QuietRefusal(services, options);
   if (lock == kRunLockHeldElsewhere) {
-    services.window.ShowMessage(msg::kAlreadyRunning + folder + msg::kAlreadyRunningEnd, msg::kScanCaption,
-                                MessageIcon::Warning);
+    if (!quietRefusal) {
+      services.window.ShowMessage(msg::kAlreadyRunning + folder + msg::kAlreadyRunningEnd, msg::kScanCaption,
+                                  MessageIcon::Warning);
+    }
     return 0;
   }
-  RunInFolder(services, folder);
+  RunInFolder(services, options, folder, quietRefusal);
   if (lock == kRunLockTaken) services.runLock.Release(folderLock);
   return 0;
 }

@@ -143,6 +143,58 @@ inline constexpr const char* kWouldBeQuantityEnd =
     " zijn.|Dit aantal wordt niet geboekt: pas de boeking zo nodig met de hand aan.";
 inline constexpr const char* kNoQuantity = "geen";
 
+// The delivery run (/GELEVERD, deliveryrun.h). Refused before it does
+// anything (LastError -105): the reason, then kNothingDone.
+// "/GELEVERD moet 1 tot 32 letters of cijfers zijn: 12-3"
+inline constexpr const char* kTokenInvalid = " moet 1 tot 32 letters of cijfers zijn: ";
+// "/NIETGEWIST hoort bij /GELEVERD."
+inline constexpr const char* kAnswerWithoutDelivered = " hoort bij /GELEVERD.";
+inline constexpr const char* kDeliveredWithDelete = "/DELETE kan niet samen met /GELEVERD worden gegeven.";
+inline constexpr const char* kDeliveredWithBooked =
+    "/GELEVERD kan niet samen met /NAGEBOEKT, /WISGEBOEKT of /KENMERK worden gegeven.";
+inline constexpr const char* kAnswersTogether = "/NIETGEWIST en /WELGEWIST kunnen niet samen worden gegeven.";
+// The runs behind the booked scans once this folder delivers with
+// /GELEVERD: "/NAGEBOEKT en /WISGEBOEKT gelden niet meer in deze map: hij
+// levert met /GELEVERD (C:\Kassa\Scan_levering.txt)."
+inline constexpr const char* kBookedAfterDelivery =
+    "/NAGEBOEKT en /WISGEBOEKT gelden niet meer in deze map: hij levert met /GELEVERD (";
+inline constexpr const char* kBookedAfterDeliveryEnd = ").";
+// The delivery state (LastError -106 when damaged, -100 when not read or
+// not saved). "Het leveringsbestand is beschadigd: C:\Kassa\Scan_levering.txt|..."
+inline constexpr const char* kStateDamaged = "Het leveringsbestand is beschadigd: ";
+inline constexpr const char* kStateDamagedEnd =
+    "|Er is niets geleverd en niets gewist. Zet het bestand terug zoals scan het schreef; verwijder het niet: "
+    "geboekte scans zouden dan opnieuw worden geleverd.";
+inline constexpr const char* kStateNotRead = "Het leveringsbestand kon niet worden gelezen: ";
+inline constexpr const char* kStateNotWritten = "Het leveringsbestand kon niet worden opgeslagen: ";
+inline constexpr const char* kStateCode = ". Fout: ";
+// A number the state does not know (LastError -107): "Levering ABC12 is
+// onbekend in C:\Kassa\Scan_levering.txt (laatst geboekt: KQ3R7TXA4, open:
+// KQ3R7TXA5).|Er is niets geleverd en niets gewist. ..."
+inline constexpr const char* kUnknownDelivery = "Levering ";
+inline constexpr const char* kUnknownDeliveryIn = " is onbekend in ";
+inline constexpr const char* kUnknownLastBooked = " (laatst geboekt: ";
+inline constexpr const char* kUnknownOpen = ", open: ";
+inline constexpr const char* kUnknownNone = "geen";
+inline constexpr const char* kUnknownDeliveryEnd =
+    ").|Er is niets geleverd en niets gewist. Geeft de kassa het nummer van een andere map door, of is het "
+    "leveringsbestand vervangen?";
+// A failed erase of the booked scans (LastError -109), after
+// "Scanner kon niet worden gewist. Fout: -1".
+inline constexpr const char* kBookedStayBooked =
+    "|De geboekte scans staan nog in de scanner en blijven geboekt; de volgende start wist ze.";
+// The one case scan cannot decide (LastError -108), at most 255
+// characters: "Is de scanner gewist? Het wissen van 3 geboekte scans is
+// onderbroken en de scanner begint met dezelfde scans. Niets geleverd of
+// gewist.|Niet gewist: start een keer met /GELEVERD:KQ3R7TXA4
+// /NIETGEWIST:3X1A2B3C4D|Opnieuw gescand: /WELGEWIST:3X1A2B3C4D"
+inline constexpr const char* kEraseDoubt = "Is de scanner gewist? Het wissen van ";
+inline constexpr const char* kEraseDoubtScans =
+    " geboekte scans is onderbroken en de scanner begint met dezelfde scans. Niets geleverd of gewist.|Niet "
+    "gewist: start een keer met /GELEVERD:";
+inline constexpr const char* kEraseDoubtNotErased = " /NIETGEWIST:";
+inline constexpr const char* kEraseDoubtErased = "|Opnieuw gescand: /WELGEWIST:";
+
 // The prompt of the progress window, before each phase's work and during
 // the port probe ("Checking COM-port: 16" down to 1).
 inline constexpr const char* kPhase1 = "Bezig met fase 1 van 4";

@@ -125,9 +125,9 @@ OpenedLink InitScanner(ScannerLink* link, std::int32_t port, ScanWindow& window,
   return opened;
 }
 
-std::int32_t ReadScanner(ScannerLink& link, ErrorReporter& report) {
+std::int32_t ReadScanner(ScannerLink& link, ErrorReporter& report, bool reportEmpty) {
   const std::int32_t count = link.Read();
-  if (count <= 0) {
+  if (count < 0 || (count == 0 && reportEmpty)) {
     const char* text = ReadMessage(count);
     // Every failed read reaches a person: a code without a text of its own
     // is reported with its number.

@@ -89,7 +89,9 @@ OpenedLink InitScanner(ScannerLink* link, std::int32_t port, ScanWindow& window,
 // count, 0 none, below 0 the driver's read error. 0, -1, -4, -7, -8 and -9
 // are reported with their own message, every other negative value as
 // "Scanner kon niet worden uitgelezen. Fout: " and the value.
-std::int32_t ReadScanner(ScannerLink& link, ErrorReporter& report);
+// An empty scanner is not reported when `reportEmpty` is false (the
+// delivery run, for which it is the usual end).
+std::int32_t ReadScanner(ScannerLink& link, ErrorReporter& report, bool reportEmpty = true);
 
 // One record as the scanner link fetched it.
 struct BarcodeRecord {

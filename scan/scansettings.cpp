@@ -1,7 +1,5 @@
-// Reading scan's settings and its command line; writing Port.
+// Reading scan's settings; writing Port.
 #include "scansettings.h"
-
-#include "bookedoptions.h"
 
 ScanSettings ReadScanSettings(SettingsFile& settings) {
   ScanSettings read;
@@ -20,12 +18,4 @@ std::uint8_t SettingFlag(std::string_view value) {
 
 void WritePort(SettingsFile& settings, std::int32_t port) {
   static_cast<void>(settings.Write(kScannerSection, "Port", static_cast<long long>(port)));
-}
-
-bool IsDeleteRun(const CommandLine& commandLine) { return commandLine.HasSwitch(kDeleteSwitch); }
-
-std::string ExportFileName(const CommandLine& commandLine) {
-  std::string name = commandLine.Parameter(1);
-  if (IsBlank(name) || IsBookedOption(name)) return kDefaultExportFile;
-  return name;
 }

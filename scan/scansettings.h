@@ -1,5 +1,5 @@
 // scan's settings (section "Scanner" of scan.ini) as one value, read once at
-// the start of a run, and its command line. Port is written back by the
+// the start of a run. Port is written back by the
 // port probe; LastError has a file of its own (lasterror.h).
 #pragma once
 
@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "cmdline.h"
 #include "fixedtext.h"
 #include "scannermodels.h"
 #include "settingsfile.h"
@@ -15,12 +14,15 @@
 inline constexpr const char* kSettingsFileName = ".\\scan.INI";
 inline constexpr const char* kSettingsFileCheckName = ".\\SCAN.INI";
 inline constexpr const char* kScannerSection = "Scanner";
-inline constexpr const char* kDefaultExportFile = "DOWNLOAD.TXT";
-inline constexpr const char* kDeleteSwitch = "/DELETE";
-// Written by the runs behind the booked scans (bookedoptions.h): the
+// Written by the runs behind the booked scans (scanoptions.h): the
 // caller's token, and the number of records the scanner held.
 inline constexpr const char* kKenmerkKey = "Kenmerk";
 inline constexpr const char* kRecordsKey = "Records";
+// Written by the delivery run (deliveryrun.h): the number of the delivery
+// the export file holds, and how many lines this run added to
+// Scan_error.txt.
+inline constexpr const char* kLeveringKey = "Levering";
+inline constexpr const char* kMeldingenKey = "Meldingen";
 
 // The settings of one run. Each key's default is what a scan.ini without it
 // gives.
@@ -44,10 +46,3 @@ std::uint8_t SettingFlag(std::string_view value);
 // Writes the port found by the port probe as Port. A refused write is not
 // reported: the next run probes the ports again.
 void WritePort(SettingsFile& settings, std::int32_t port);
-
-// True when the command line asks for the delete run ("/DELETE" anywhere).
-bool IsDeleteRun(const CommandLine& commandLine);
-
-// Parameter 1, or "DOWNLOAD.TXT" when there is none (or it is blank, or
-// one of the options /NAGEBOEKT, /WISGEBOEKT, /KENMERK).
-std::string ExportFileName(const CommandLine& commandLine);

@@ -67,6 +67,18 @@ class OsFile {
   // Closes the handle. Returns 0 or an error code.
   virtual int CloseFile(Handle handle) = 0;
 
+  // Moves the closed file `from` over `to` (made when missing) in one step,
+  // and asks the OS to put the move on the disk: whatever happens, `to` is
+  // its old self or the whole of `from`, never a mixture or nothing.
+  // Refused (5) while another program has `to` open, as on Windows. scan
+  // puts its delivery state and a delivered export file in place with it.
+  // A stand-in that only writes need not offer it: this one refuses with 1.
+  virtual int MoveOver(const std::string& from, const std::string& to) {
+    static_cast<void>(from);
+    static_cast<void>(to);
+    return 1;
+  }
+
   // Reads up to `length` bytes at `offset` of a file opened with read
   // access; *read receives the bytes read, fewer than asked (0 included)
   // only at the end of the file. Returns 0 or an error code. scan reads the

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -188,6 +189,27 @@ class PosixOsFile : public OsFile {
 
   int CloseFile(Handle handle) override {
     return close(static_cast<int>(handle)) == 0 ? kFileOk : FileErrorFromErrno(errno, "", false);
+  }
+
+  // A target that another opener holds (its lock) is refused with 5, as
+  // Windows refuses to replace a file that is open; then the folder entry
+  // is put on the disk.
+  int MoveOver(const std::string& from, const std::string& to) override {
+    const int target = open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    if (target >= 0) {
+      const int err = LockAgainstWriters(target, F_WRLCK);
+      close(target);
+      if (err != 0) return FileErrorFromErrno(err, to, false);
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) return FileErrorFromErrno(errno, to, true);
+    const std::string::size_type slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+    return kFileOk;
   }
 
   int ReadAt(Handle handle, std::uint64_t offset, char* data, std::size_t length, std::size_t* read) override {

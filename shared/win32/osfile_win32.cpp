@@ -169,6 +169,12 @@ class Win32OsFile : public OsFile {
 
   int CloseFile(Handle handle) override { return CloseHandle(ToWin32(handle)) ? kFileOk : LastFileError(); }
 
+  // MOVEFILE_WRITE_THROUGH: the call returns once the move is on the disk.
+  int MoveOver(const std::string& from, const std::string& to) override {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return kFileOk;
+    return LastFileError();
+  }
+
   int ReadAt(Handle handle, std::uint64_t offset, char* data, std::size_t length, std::size_t* read) override {
     *read = 0;
     LONG high = static_cast<LONG>(offset >> 32);

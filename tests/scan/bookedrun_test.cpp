@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bookedfile.h"
-#include "bookedoptions.h"
+#include "scanoptions.h"
 #include "bookedscans.h"
 #include "scan_fixture.h"
 #include "scansettings.h"

@@ -28,6 +28,7 @@ const char* const kFailurePrefixes[] = {
     "Export bestand kon niet worden",  // aangemaakt, geopend, opgeslagen
     "Barcode kon niet worden toegevoegd",
     "Nog ",  // lines refused after the first, counted
+    "Het leveringsbestand kon niet worden",  // gelezen, opgeslagen
 };
 
 const char* const kLastErrorNotWritten = "LastError kon niet in het instellingen bestand worden gezet.";

@@ -241,3 +241,14 @@ int FakeOsFile::ReadAt(Handle handle, std::uint64_t offset, char* data, std::siz
   *read = n;
   return kFileOk;
 }
+
+int FakeOsFile::MoveOver(const std::string& from, const std::string& to) {
+  if (const int injected = NextCall(false)) return injected;
+  auto source = files_.find(from);
+  if (source == files_.end()) return kFileNotFound;
+  if (IsOpenAnywhere(from) || IsOpenAnywhere(to) || held_.count(to) != 0 || read_.count(to) != 0) return kAccessDenied;
+  std::string bytes = std::move(source->second);
+  files_.erase(source);
+  files_[to] = std::move(bytes);
+  return kFileOk;
+}

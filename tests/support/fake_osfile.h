@@ -89,7 +89,7 @@ class FakeOsFile : public OsFile {
   void ReadByOtherProgram(const std::string& path, bool reading = true);
 
   // The nth OS call from now (1 = the next one; every call but FullPath
-  // counts: create, open, size, read, write, truncate, flush, close) fails with
+  // counts: create, open, size, read, write, truncate, flush, close, move) fails with
   // `code` and does nothing, except that a failing close still releases
   // its handle. For fault loops over a whole run, with Calls().
   void FailCall(int nth, int code);
@@ -140,6 +140,10 @@ class FakeOsFile : public OsFile {
   int Truncate(Handle handle, std::uint64_t length) override;
   int Flush(Handle handle) override;
   int CloseFile(Handle handle) override;
+  // Counted as an OS call like the others (FailCall, crash). A `from`
+  // that is missing gives 2; a `to` open anywhere, or held by another
+  // program, gives 5. The move is one step: a crash leaves it done or not.
+  int MoveOver(const std::string& from, const std::string& to) override;
   // Counted as an OS call like the others (FailCall, crash).
   int ReadAt(Handle handle, std::uint64_t offset, char* data, std::size_t length, std::size_t* read) override;
 

@@ -1,0 +1,236 @@
+// The delivery run: the acknowledgement, the settling of an open erase, and
+// a delivery made again, a new one, or the erase of the booked scans.
+#include "deliveryrun.h"
+
+#include <utility>
+
+#include "bookedscans.h"
+#include "lasterror.h"
+#include "scanmessages.h"
+#include "settingsfile.h"
+#include "textfile.h"
+#include "wholefile.h"
+
+namespace {
+
+// Tries to read the count after a clear: a read that fails now and then
+// must not leave the erase unsettled.
+constexpr int kRereadTries = 3;
+
+ScanTexts Joined(const ScanTexts& first, const ScanTexts& then) {
+  ScanTexts all = first;
+  all.insert(all.end(), then.begin(), then.end());
+  return all;
+}
+
+std::string CodeText(int code) { return NumberText(code) + " (" + ErrorTextFor(code) + ")"; }
+
+}  // namespace
+
+DeliveryRun::DeliveryRun(const DeliveryOptions& options, OsFile& os, ErrorReporter& report)
+    : options_(options), os_(os), report_(report) {}
+
+std::string DeliveryRun::StatePath() const {
+  std::string path;
+  if (os_.FullPath(kDeliveryStateFile, &path) != 0) path = kDeliveryStateFile;
+  return path;
+}
+
+bool DeliveryRun::Commit() {
+  const int c = WriteDeliveryState(os_, kDeliveryStateFile, kDeliveryStateSideFile, state_);
+  if (c != 0) report_.ReportError(msg::kStateNotWritten + StatePath() + msg::kStateCode + CodeText(c));
+  return c == 0;
+}
+
+std::int32_t DeliveryRun::Acknowledge() {
+  int code = 0;
+  switch (ReadDeliveryState(os_, kDeliveryStateFile, &state_, &code)) {
+    case StateRead::Read:
+      break;
+    case StateRead::Missing:
+      state_ = NewDeliveryState();  // written with the first delivery
+      break;
+    case StateRead::Damaged:
+      report_.ReportError(msg::kStateDamaged + StatePath() + msg::kStateDamagedEnd);
+      return kLastErrorStateDamaged;
+    case StateRead::Failed:
+      report_.ReportError(msg::kStateNotRead + StatePath() + msg::kStateCode + CodeText(code));
+      return kLastErrorIncomplete;
+  }
+  const std::string& mine = options_.delivered;
+  if (state_.pending && mine == state_.pending->number) {
+    // Booked by the till: its scans join the booked scans they followed.
+    PendingDelivery booked = std::move(*state_.pending);
+    state_.pending.reset();
+    bool joined = false;
+    for (ScanTexts& set : state_.booked) {
+      if (!joined && !booked.behind.empty() && set == booked.behind) {
+        set = Joined(booked.behind, booked.scans);
+        joined = true;
+      }
+    }
+    if (!joined) state_.booked.push_back(Joined(booked.behind, booked.scans));
+    state_.lastBooked = mine;
+    return Commit() ? 0 : kLastErrorIncomplete;
+  }
+  if (mine == "0" || mine == state_.lastBooked) return 0;
+  report_.ReportError(msg::kUnknownDelivery + mine + msg::kUnknownDeliveryIn + StatePath() + msg::kUnknownLastBooked +
+                      (state_.lastBooked.empty() ? std::string(msg::kUnknownNone) : state_.lastBooked) +
+                      msg::kUnknownOpen + (state_.pending ? state_.pending->number : std::string(msg::kUnknownNone)) +
+                      msg::kUnknownDeliveryEnd);
+  return kLastErrorUnknownDelivery;
+}
+
+// An erase begun by a run that was stopped before it knew the outcome. A
+// scanner that does not begin with those scans holds none of them: erased
+// (or another scanner). One that still begins with them is the case no
+// program can decide on a scanner whose scans carry nothing to tell a new
+// scan of the same article from the old one: a person answers, with the
+// code of exactly this scanner's scans. False when the run ends here
+// (*lastError set).
+bool DeliveryRun::SettleOpenErase(const ScanTexts& scanner, std::int32_t* lastError) {
+  if (state_.erasing == 0) return true;
+  const std::size_t set = state_.erasing - 1;
+  state_.erasing = 0;
+  if (BeginsWith(scanner, state_.booked[set])) {
+    const bool answered = options_.answer != EraseAnswer::None && options_.answerCode == ScansCode(scanner);
+    if (!answered) {
+      report_.ReportError(msg::kEraseDoubt + NumberText(static_cast<long long>(state_.booked[set].size())) +
+                          msg::kEraseDoubtScans + options_.delivered + msg::kEraseDoubtNotErased +
+                          ScansCode(scanner) + msg::kEraseDoubtErased + ScansCode(scanner));
+      *lastError = kLastErrorEraseDoubt;
+      return false;
+    }
+    // Not erased: the scans stay booked. Erased: they are new scans.
+    if (options_.answer == EraseAnswer::Erased) state_.booked.erase(state_.booked.begin() + static_cast<long>(set));
+  } else {
+    state_.booked.erase(state_.booked.begin() + static_cast<long>(set));
+  }
+  if (!Commit()) {
+    *lastError = kLastErrorIncomplete;
+    return false;
+  }
+  return true;
+}
+
+std::size_t DeliveryRun::LongestBookedStart(const ScanTexts& scanner, bool* found) const {
+  std::size_t best = 0;
+  *found = false;
+  for (std::size_t i = 0; i < state_.booked.size(); ++i) {
+    if (!BeginsWith(scanner, state_.booked[i])) continue;
+    if (!*found || state_.booked[i].size() > state_.booked[best].size()) best = i;
+    *found = true;
+  }
+  return best;
+}
+
+bool DeliveryRun::WriteExport(const std::string& bytes, const std::string& exportPath) {
+  const std::string side = SideFileName(exportPath);
+  int c = WriteWholeFile(os_, side, bytes);
+  if (c == 0) c = os_.MoveOver(side, exportPath);
+  if (c != 0) report_.ReportError(msg::kExportNotSaved + NumberText(c));
+  return c == 0;
+}
+
+std::int32_t DeliveryRun::DeliverAgain(const std::string& exportPath) {
+  if (!WriteExport(state_.pending->exportBytes, exportPath)) return kLastErrorIncomplete;
+  levering_ = state_.pending->number;
+  return state_.pending->lines;
+}
+
+// The export file goes to its side name and onto the disk first; then the
+// state records the delivery; only then does the file take the export
+// file's name. A kill between any two steps leaves either no delivery, or
+// a delivery the next run makes again.
+std::int32_t DeliveryRun::DeliverNew(const ScanTexts& scanner, std::size_t booked, std::string exportBytes,
+                                     std::int32_t lines, const std::string& exportPath) {
+  const std::string side = SideFileName(exportPath);
+  if (const int c = WriteWholeFile(os_, side, exportBytes); c != 0) {
+    report_.ReportError(msg::kExportNotSaved + NumberText(c));
+    return kLastErrorIncomplete;
+  }
+  PendingDelivery delivery;
+  delivery.number = NextDeliveryNumber(state_);
+  delivery.behind.assign(scanner.begin(), scanner.begin() + static_cast<long>(booked));
+  delivery.scans.assign(scanner.begin() + static_cast<long>(booked), scanner.end());
+  delivery.exportBytes = std::move(exportBytes);
+  delivery.lines = lines;
+  state_.pending = std::move(delivery);
+  if (!Commit()) return kLastErrorIncomplete;
+  if (const int c = os_.MoveOver(side, exportPath); c != 0) {
+    report_.ReportError(msg::kExportNotSaved + NumberText(c));
+    return kLastErrorIncomplete;
+  }
+  levering_ = state_.pending->number;
+  return lines;
+}
+
+// The scanner holds exactly the booked scans of `set`: the erase is
+// announced in the state, made, and settled by reading the count again on
+// the same link. 0 means erased, whatever the clear answered.
+std::int32_t DeliveryRun::EraseBooked(ScannerLink& link, std::size_t set) {
+  state_.erasing = set + 1;
+  if (!Commit()) return kLastErrorIncomplete;
+  const std::int32_t cleared = ClearScanner(link);
+  std::int32_t left = link.Read();
+  for (int tries = 1; left < 0 && tries < kRereadTries; ++tries) left = link.Read();
+  if (left < 0) {
+    // Unsettled: the next run settles it by what the scanner holds.
+    report_.ReportError(msg::kReadFailed + NumberText(left));
+    return left;
+  }
+  if (left == 0) {
+    state_.booked.erase(state_.booked.begin() + static_cast<long>(set));
+    state_.erasing = 0;
+    // The scanner is empty and every scan is booked, whether or not the
+    // state takes it: a state that keeps the erase open is settled by the
+    // next run, which finds the scanner without these scans.
+    static_cast<void>(Commit());
+    return 0;
+  }
+  const ScannerRecords after = FetchAllRecords(link, left, report_);
+  if (!after.complete) return kLastErrorIncomplete;  // unsettled, as above
+  if (!BeginsWith(after.texts, state_.booked[set])) state_.booked.erase(state_.booked.begin() + static_cast<long>(set));
+  state_.erasing = 0;
+  report_.ReportError(msg::kClearFailed + NumberText(cleared) + msg::kBookedStayBooked);
+  static_cast<void>(Commit());
+  return kLastErrorNotErased;
+}
+
+std::int32_t DeliveryRun::Deliver(ScannerLink& link, std::int32_t count, const std::string& exportPath) {
+  const ScannerRecords records = FetchAllRecords(link, count, report_);
+  // A scan not read cannot be compared with the booked ones, and would be
+  // missing from a delivery: nothing is done.
+  if (!records.complete) return kLastErrorIncomplete;
+  const ScanTexts& scanner = records.texts;
+  std::int32_t lastError = 0;
+  if (!SettleOpenErase(scanner, &lastError)) return lastError;
+
+  bool dropped = false;
+  if (state_.pending) {
+    if (BeginsWith(scanner, Joined(state_.pending->behind, state_.pending->scans))) return DeliverAgain(exportPath);
+    // The scanner no longer holds it (another scanner, or erased by hand):
+    // the till never booked it, so it is dropped.
+    state_.pending.reset();
+    dropped = true;
+  }
+  bool found = false;
+  const std::size_t set = LongestBookedStart(scanner, &found);
+  const std::size_t booked = found ? state_.booked[set].size() : 0;
+  if (scanner.size() == booked) {
+    if (!found) return !dropped || Commit() ? 0 : kLastErrorIncomplete;  // empty: nothing waits
+    return EraseBooked(link, set);
+  }
+  ConvertedBytes converted = ConvertBehindBookedToBytes(scanner, BookedStart(scanner, booked), report_);
+  if (converted.lines > 0) return DeliverNew(scanner, booked, std::move(converted.bytes), converted.lines, exportPath);
+  // Scans that make no line (a lone quantity, a blank article, digits
+  // right behind a booked article; each reported) are booked by scan
+  // itself, so the scanner can still be erased.
+  if (found) {
+    state_.booked[set] = scanner;
+  } else {
+    state_.booked.push_back(scanner);
+  }
+  if (!Commit()) return kLastErrorIncomplete;
+  return EraseBooked(link, found ? set : state_.booked.size() - 1);
+}
