@@ -219,7 +219,12 @@ TEST_F(CrashLoopTest, OptionRunsStoppedAtEachCallNeverLeaveAFalseResult) {
                          Run{"guarded erase", "/WISGEBOEKT:GEBOEKT.TXT /KENMERK:T1", 239}}) {
     SCOPED_TRACE(run.name);
     const bool download = run.booked < 239;
-    const auto booked = [&](FakeScannerDriver&) { files.SetFile("GEBOEKT.TXT", BookedFileOf(driver, run.booked)); };
+    // The booked file as the run starts (an erase empties the records).
+    std::string bookedFile;
+    const auto booked = [&](FakeScannerDriver&) {
+      bookedFile = BookedFileOf(driver, run.booked);
+      files.SetFile("GEBOEKT.TXT", bookedFile);
+    };
     const Left clean = RunUntil(-1, true, run.parameters, booked);
     ASSERT_EQ(Kenmerk(), "T1");
     ASSERT_EQ(Records(), "239");
@@ -233,7 +238,7 @@ TEST_F(CrashLoopTest, OptionRunsStoppedAtEachCallNeverLeaveAFalseResult) {
       const Left left = RunUntil(k, true, run.parameters, booked);
       seen.insert(left.lastError);
       ExpectWholeSettingsFile(left, clean);
-      EXPECT_EQ(files.Contents("GEBOEKT.TXT"), BookedFileOf(driver, run.booked));
+      EXPECT_EQ(files.Contents("GEBOEKT.TXT"), bookedFile);
       if (left.lastError == kEarlierLastError) {
         EXPECT_EQ(Kenmerk(), "<absent>") << "22 beside this run's token";
         EXPECT_EQ(left.exportBytes, EarlierExport());

@@ -429,17 +429,20 @@ class OptionRunFaultTest : public FaultLoopTest {
     return RunOnce(
         silent,
         [&](FakeOsFile& f, MemoryProfileStore& s, FakeScannerDriver& d) {
-          f.SetFile("GEBOEKT.TXT", BookedFileOf(d, run.booked));
+          bookedFile_ = BookedFileOf(d, run.booked);
+          f.SetFile("GEBOEKT.TXT", bookedFile_);
           faults(f, s, d);
         },
         run.parameters);
   }
 
+  std::string bookedFile_;  // the booked file as the run starts (an erase empties the records)
+
   // What the caller may conclude holds, whatever failed.
   void CheckOptionRun(const Run& run, const Outcome& out, const Outcome& clean, const std::string& cleanRecords) {
     EXPECT_TRUE(out.windowClosed || !out.windowRan);
     EXPECT_EQ(out.openHandles, 0);
-    EXPECT_EQ(files.Contents("GEBOEKT.TXT"), BookedFileOf(driver, run.booked)) << "the booked file was changed";
+    EXPECT_EQ(files.Contents("GEBOEKT.TXT"), bookedFile_) << "the booked file was changed";
     if (out.lastError == "-105" || out.lastError == kEarlierLastError) {
       EXPECT_TRUE(driver.calls.empty()) << "a refused run called the driver";
       EXPECT_EQ(out.exportBytes, EarlierExport());

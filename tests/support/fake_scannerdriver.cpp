@@ -65,7 +65,10 @@ std::int32_t FakeScannerDriver::Call(const std::string& call, Body body) {
 }
 
 std::int32_t FakeScannerDriver::Clear() {
-  if (clearResult == 0 || clearErasesAnyway) erased = true;
+  if (clearResult == 0 || clearErasesAnyway) {
+    erased = true;
+    records.clear();
+  }
   return clearResult;
 }
 

@@ -45,7 +45,7 @@ class FakeScannerDriver : public DriverLoader {
   std::vector<std::string> loads;              // "CSP2.dll = loaded" or "... = failed", in order
   std::vector<std::string> calls;              // every driver call, in order
   std::vector<std::string>* journal = nullptr; // also appended to, when set
-  bool erased = false;                         // a clear call erased the scanner
+  bool erased = false;                         // a clear call erased the scanner (and emptied `records`)
   // When set, each call first asks it whether the run is still alive; a
   // dead run's calls return -1, do nothing and are not recorded.
   CrashPoint* crash = nullptr;
