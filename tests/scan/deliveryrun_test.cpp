@@ -1,0 +1,455 @@
+// The delivery run (/GELEVERD) as whole program runs with fakes: the state
+// file's format, the command line, each named case of the contract (a
+// delivery acknowledged, delivered again, erased; failing erases; swapped
+// scanners; records that make no line; the doubtful erase), and the till's
+// importer run word for word through rounds of an operator who scans,
+// erases that fail, kills of scan and of the importer, and swapped
+// scanners, judged by an oracle that converts the scans itself.
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "deliverystate.h"
+#include "lasterror.h"
+#include "runlock.h"
+#include "scanmessages.h"
+#include "scan_fixture.h"
+#include "scanoptions.h"
+
+namespace {
+
+// An export line as scan writes it, built here from the layout rules
+// (article up to 15 characters: 15 columns and the quantity right-aligned
+// in 10; longer: the article, ";" and the quantity in 10, or "; 1").
+std::string Line(const std::string& article, const std::string& quantity = "") {
+  std::string line;
+  if (article.size() <= 15) {
+    line = article;
+    if (!quantity.empty()) line += std::string(25 - article.size() - quantity.size(), ' ') + quantity;
+  } else {
+    line = article + (quantity.empty() ? "; 1" : ";" + std::string(10 - quantity.size(), ' ') + quantity);
+  }
+  return line + "\r\n";
+}
+
+ScanTexts Texts(const std::vector<std::string>& scans) {
+  ScanTexts texts;
+  for (const std::string& scan : scans) texts.emplace_back(scan);
+  return texts;
+}
+
+// --- The state file ---
+
+DeliveryState SampleState() {
+  DeliveryState state;
+  state.epoch = "KQRTXAZB";
+  state.counter = 7;
+  state.lastBooked = "KQRTXAZB6";
+  state.booked = {Texts({"ART1", "AA2", std::string("BIN\x01\xff", 5)}), Texts({"OTHER"})};
+  state.erasing = 2;
+  PendingDelivery p;
+  p.number = "KQRTXAZB7";
+  p.behind = Texts({"ART1"});
+  p.scans = Texts({"ART9", "AA0"});
+  p.exportBytes = Line("ART9", "0");
+  p.lines = 1;
+  state.pending = p;
+  return state;
+}
+
+TEST(DeliveryStateFile, ReadsBackWhatItWrote) {
+  for (const DeliveryState& state : {SampleState(), NewDeliveryState()}) {
+    const std::string bytes = FormatDeliveryState(state);
+    DeliveryState read;
+    ASSERT_TRUE(ParseDeliveryState(bytes, &read));
+    EXPECT_EQ(FormatDeliveryState(read), bytes);
+    EXPECT_EQ(read.epoch, state.epoch);
+    EXPECT_EQ(read.booked.size(), state.booked.size());
+    EXPECT_EQ(read.pending.has_value(), state.pending.has_value());
+  }
+}
+
+// A torn file (cut after any byte, as a full disk or a copy by hand might
+// leave it), a changed byte anywhere, or another program's file is never
+// taken for a state, empty or not.
+TEST(DeliveryStateFile, AnyTornOrChangedFileIsDamaged) {
+  const std::string bytes = FormatDeliveryState(SampleState());
+  DeliveryState read;
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    EXPECT_FALSE(ParseDeliveryState(bytes.substr(0, n), &read)) << "cut after " << n << " bytes";
+    std::string changed = bytes;
+    changed[n] = static_cast<char>(changed[n] ^ 0x04);
+    EXPECT_FALSE(ParseDeliveryState(changed, &read)) << "byte " << n << " changed";
+  }
+  EXPECT_FALSE(ParseDeliveryState(bytes + "x", &read));
+  EXPECT_FALSE(ParseDeliveryState("[Scanner]\r\nLastError=3\r\n", &read));
+}
+
+TEST(DeliveryStateFile, NumbersAreLettersAndDigitsAndNeverRepeat) {
+  DeliveryState a = NewDeliveryState();
+  DeliveryState b = NewDeliveryState();
+  EXPECT_NE(a.epoch, b.epoch) << "two states made one after the other share an epoch";
+  const std::string first = NextDeliveryNumber(a);
+  EXPECT_TRUE(IsValidKenmerk(first)) << first;
+  EXPECT_NE(first, NextDeliveryNumber(a));
+  EXPECT_NE(first, "0");
+}
+
+// --- The command line ---
+
+TEST(DeliveryOptionsTest, ReadOnceWithTheirRefusals) {
+  struct Case {
+    const char* parameters;
+    bool given;
+    const char* delivered;
+    EraseAnswer answer;
+    const char* refusal;  // start of the refusal, "" for none
+    const char* exportFile;
+  } cases[] = {
+      {"DOWNLOAD.TXT /GELEVERD:0", true, "0", EraseAnswer::None, "", "DOWNLOAD.TXT"},
+      {"OUT.TXT /geleverd:KQRTXAZB12", true, "KQRTXAZB12", EraseAnswer::None, "", "OUT.TXT"},
+      {"/GELEVERD:0", true, "0", EraseAnswer::None, "", "DOWNLOAD.TXT"},
+      {"X.TXT /GELEVERD:A1 /NIETGEWIST:3X0A1B2C3D", true, "A1", EraseAnswer::NotErased, "", "X.TXT"},
+      {"X.TXT /GELEVERD:A1 /WELGEWIST:3X0A1B2C3D", true, "A1", EraseAnswer::Erased, "", "X.TXT"},
+      {"X.TXT /GELEVERD", true, "", EraseAnswer::None, "/GELEVERD moet 1 tot 32", "X.TXT"},
+      {"X.TXT /GELEVERD:", true, "", EraseAnswer::None, "/GELEVERD moet 1 tot 32", "X.TXT"},
+      {"X.TXT /GELEVERD:12-3", true, "12-3", EraseAnswer::None, "/GELEVERD moet 1 tot 32", "X.TXT"},
+      {"X.TXT /GELEVERD:1 /GELEVERD:2", true, "2", EraseAnswer::None, "/GELEVERD is meer dan eens", "X.TXT"},
+      {"X.TXT /GELEVERD:1 /DELETE", true, "1", EraseAnswer::None, "/DELETE kan niet samen met /GELEVERD", "X.TXT"},
+      {"X.TXT /GELEVERD:1 /NAGEBOEKT:G.TXT /KENMERK:T", true, "1", EraseAnswer::None,
+       "/GELEVERD kan niet samen met /NAGEBOEKT", "X.TXT"},
+      {"X.TXT /NIETGEWIST:3X0A1B2C3D", false, "", EraseAnswer::NotErased, "/NIETGEWIST hoort bij /GELEVERD",
+       "X.TXT"},
+      {"X.TXT /GELEVERD:1 /NIETGEWIST:A /WELGEWIST:A", true, "1", EraseAnswer::NotErased,
+       "/NIETGEWIST en /WELGEWIST kunnen niet samen", "X.TXT"},
+      // A "/" splits the parameter: the code is "a" (which no scanner has).
+      {"X.TXT /GELEVERD:1 /WELGEWIST:a/b", true, "1", EraseAnswer::Erased, "", "X.TXT"},
+      // A value with a "/" is split: "C:/x" gives the number "C:" (refused)
+      // and a parameter "/x" that is no option.
+      {"X.TXT /GELEVERD:C:/x", true, "C:", EraseAnswer::None, "/GELEVERD moet 1 tot 32", "X.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    const ScanOptions options = ReadScanOptions(CommandLine::FromLine(std::string("scan.exe ") + c.parameters));
+    EXPECT_EQ(options.delivery.given, c.given);
+    EXPECT_EQ(options.delivery.delivered, c.delivered);
+    EXPECT_EQ(options.delivery.answer, c.answer);
+    EXPECT_EQ(options.delivery.refusal.rfind(c.refusal, 0), 0u) << options.delivery.refusal;
+    if (c.refusal[0] == '\0') {
+      EXPECT_EQ(options.delivery.refusal, "");
+    }
+    EXPECT_EQ(options.exportFile, c.exportFile);
+    EXPECT_FALSE(options.deleteRun && options.delivery.refusal.empty()) << "an erase beside a delivery";
+  }
+}
+
+// No option begins with another's name or with /DELETE, and none is the
+// start of another: an older scan.exe takes none of them for another.
+TEST(DeliveryOptionsTest, NoOptionIsThePrefixOfAnother) {
+  const std::vector<std::string> names = {kDeleteSwitch,         kDeliveredOption,      kNotErasedOption,
+                                          kErasedOption,         kDownloadBehindOption, kGuardedEraseOption,
+                                          kKenmerkOption};
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      if (a != b) {
+        EXPECT_NE(a.rfind(b, 0), 0u) << a << " begins with " << b;
+      }
+    }
+  }
+}
+
+// --- Whole runs ---
+
+class DeliveryRunTest : public ScanTest {
+ protected:
+  DeliveryRunTest() { SetSetting("Silent", "1"); }
+
+  // One run of the contract's line 3 with `mine`; returns LastError.
+  std::string Run(const std::string& mine, const std::string& extra = "") {
+    RunProgram("DOWNLOAD.TXT /GELEVERD:" + mine + extra);
+    return Setting("LastError");
+  }
+  void Scan(const std::vector<std::string>& scans) {
+    for (const std::string& scan : scans) driver.AddBarcode(scan);
+  }
+  DeliveryState State() const {
+    DeliveryState state;
+    EXPECT_TRUE(ParseDeliveryState(files.Contents(kDeliveryStateFile), &state));
+    return state;
+  }
+};
+
+// The contract's main path: a delivery, delivered again byte for byte under
+// its number until the till passes the number back, then the erase.
+TEST_F(DeliveryRunTest, DeliveredAgainUntilAcknowledgedThenErased) {
+  SetSetting("LastError", "22");
+  SetSetting("Levering", "OLD");
+  Scan({"ART1", "AA2", "LONG-SHELF-CODE-0001"});
+  EXPECT_EQ(Run("0"), "2");
+  const std::string number = Setting("Levering");
+  const std::string delivered = Line("ART1", "2") + Line("LONG-SHELF-CODE-0001");
+  EXPECT_EQ(ExportFile(), delivered);
+  EXPECT_EQ(Setting("Meldingen"), "0");
+  EXPECT_TRUE(IsValidKenmerk(number));
+
+  // Not acknowledged (the till's import failed and it deleted the file; a
+  // scan was taken meanwhile): the same delivery again, the new scan waits.
+  files.SetFile("DOWNLOAD.TXT", "");
+  Scan({"ART3"});
+  EXPECT_EQ(Run("0"), "2");
+  EXPECT_EQ(Setting("Levering"), number);
+  EXPECT_EQ(ExportFile(), delivered);
+  EXPECT_FALSE(driver.erased);
+
+  // Acknowledged: the next delivery holds only the new scan.
+  EXPECT_EQ(Run(number), "1");
+  const std::string second = Setting("Levering");
+  EXPECT_NE(second, number);
+  EXPECT_EQ(ExportFile(), Line("ART3"));
+  EXPECT_FALSE(driver.erased);
+
+  // Acknowledged: the scanner holds only booked scans, and is erased.
+  EXPECT_EQ(Run(second), "0");
+  EXPECT_TRUE(driver.erased);
+  EXPECT_TRUE(driver.records.empty());
+  EXPECT_TRUE(State().booked.empty());
+  EXPECT_FALSE(State().pending.has_value());
+  EXPECT_EQ(Setting("Levering"), "") << "a number beside LastError 0";
+  EXPECT_EQ(ExportFile(), Line("ART3")) << "the export file is the till's once delivered";
+
+  // An empty scanner, nothing waiting: 0, and nothing reported.
+  EXPECT_EQ(Run(second), "0");
+  EXPECT_EQ(driver.CountCalls("csp2ClearData"), 1);
+  EXPECT_TRUE(ErrorFileLines().empty());
+}
+
+// Erases that fail round after round never deliver the booked scans again
+// and never erase a scan that nobody booked; one that erased while it said
+// it failed is taken as erased, with no person needed.
+TEST_F(DeliveryRunTest, FailingErasesKeepTheBookedScansBooked) {
+  Scan({"ART1", "AA2"});
+  ASSERT_EQ(Run("0"), "1");
+  const std::string number = Setting("Levering");
+  driver.clearResult = -1;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("failing erase " + std::to_string(round));
+    EXPECT_EQ(Run(number), std::to_string(kLastErrorNotErased));
+    EXPECT_EQ(driver.records.size(), 2u);
+    EXPECT_EQ(ErrorFileLines().back(), "Scanner kon niet worden gewist. Fout: -1" + std::string(msg::kBookedStayBooked));
+    EXPECT_EQ(Setting("Meldingen"), "1");
+  }
+  // Scans taken between the failed erases: delivered alone, then all erased.
+  Scan({"ART2"});
+  EXPECT_EQ(Run(number), "1");
+  EXPECT_EQ(ExportFile(), Line("ART2"));
+  const std::string second = Setting("Levering");
+  driver.clearErasesAnyway = true;  // erases, answers -1
+  EXPECT_EQ(Run(second), "0");
+  EXPECT_TRUE(driver.records.empty());
+  EXPECT_EQ(Setting("Meldingen"), "0");
+  EXPECT_TRUE(State().booked.empty());
+}
+
+// A second scanner on the cradle holds none of the booked scans: it is
+// delivered in full, no person needed; the first scanner, put back later,
+// still begins with its booked scans, and only what follows them is new.
+TEST_F(DeliveryRunTest, SwappedScannerAndTheFirstPutBack) {
+  Scan({"ART1", "AA2"});
+  ASSERT_EQ(Run("0"), "1");
+  std::string mine = Setting("Levering");
+  driver.clearResult = -1;
+  ASSERT_EQ(Run(mine), std::to_string(kLastErrorNotErased));
+  const std::vector<std::string> first = driver.records;
+
+  driver.records.clear();
+  Scan({"ART5", "ART6"});
+  EXPECT_EQ(Run(mine), "2");
+  EXPECT_EQ(ExportFile(), Line("ART5") + Line("ART6"));
+  mine = Setting("Levering");
+  driver.clearResult = 0;
+  EXPECT_EQ(Run(mine), "0");
+  EXPECT_TRUE(driver.records.empty());
+
+  driver.records = first;
+  Scan({"ART7"});
+  EXPECT_EQ(Run(mine), "1");
+  EXPECT_EQ(ExportFile(), Line("ART7"));
+  mine = Setting("Levering");
+  EXPECT_EQ(Run(mine), "0");
+  EXPECT_TRUE(State().booked.empty());
+}
+
+// A re-scan of the same articles after a verified erase is new: the booked
+// scans are forgotten the moment their erase is verified.
+TEST_F(DeliveryRunTest, TheSameArticlesScannedAgainAfterAnEraseAreNew) {
+  Scan({"ART1", "AA2"});
+  ASSERT_EQ(Run("0"), "1");
+  std::string mine = Setting("Levering");
+  ASSERT_EQ(Run(mine), "0");
+  Scan({"ART1", "AA2"});
+  EXPECT_EQ(Run(mine), "1");
+  EXPECT_EQ(ExportFile(), Line("ART1", "2"));
+}
+
+// Scans that make no line are booked by scan itself (and reported, so a
+// person sees them even in silent mode), so the erase is never stuck.
+TEST_F(DeliveryRunTest, ScansThatMakeNoLineAreBookedByScanItself) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // delivered and acknowledged first
+    std::vector<std::string> then;
+    const char* message;
+  } cases[] = {
+      {"a lone quantity", {}, {"AA3"}, "De eerste barcode is een aantal. Dit aantal wordt genegeerd."},
+      {"digits right behind a booked article", {"ART1", "AA2"}, {"AA4"},
+       "De eerste nieuwe barcode is een aantal bij het al geboekte artikel ART1 (geboekt aantal: 2). Met de "
+       "nieuwe cijfers zou het aantal 24 zijn.|Dit aantal wordt niet geboekt: pas de boeking zo nodig met de "
+       "hand aan."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFakes();
+    SetSetting("Silent", "1");
+    std::string mine = "0";
+    if (!c.before.empty()) {
+      Scan(c.before);
+      ASSERT_EQ(Run(mine), "1");
+      mine = Setting("Levering");
+      driver.clearResult = -1;
+      ASSERT_EQ(Run(mine), std::to_string(kLastErrorNotErased));
+      driver.clearResult = 0;
+    }
+    Scan(c.then);
+    EXPECT_EQ(Run(mine), "0");
+    EXPECT_TRUE(driver.records.empty());
+    EXPECT_EQ(ErrorFileLines(), std::vector<std::string>{c.message});
+    EXPECT_EQ(Setting("Meldingen"), "1");
+  }
+}
+
+// What scan refuses before it does anything: a damaged state is never
+// taken as empty; a number it does not know is not taken for another.
+TEST_F(DeliveryRunTest, DamagedStateAndUnknownNumbersChangeNothing) {
+  Scan({"ART1"});
+  ASSERT_EQ(Run("0"), "1");
+  const std::string number = Setting("Levering");
+  const std::string state = files.Contents(kDeliveryStateFile);
+  struct Case {
+    const char* name;
+    std::string stateFile;  // "" : none
+    std::string mine;
+    std::int32_t lastError;
+  } cases[] = {
+      {"torn state", state.substr(0, state.size() / 2), number, kLastErrorStateDamaged},
+      {"state of another program", "[Scanner]\r\n", "0", kLastErrorStateDamaged},
+      {"a number of another folder", state, "ZZZZZZZZ4", kLastErrorUnknownDelivery},
+      {"state lost, the till booked before", "", number, kLastErrorUnknownDelivery},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stateFile.empty()) {
+      files = FakeOsFile();
+    } else {
+      files.SetFile(kDeliveryStateFile, c.stateFile);
+    }
+    files.SetFile("DOWNLOAD.TXT", "THE TILL'S FILE\r\n");
+    driver.calls.clear();
+    EXPECT_EQ(Run(c.mine), std::to_string(c.lastError));
+    EXPECT_EQ(files.Contents("DOWNLOAD.TXT"), "THE TILL'S FILE\r\n");
+    EXPECT_TRUE(driver.calls.empty()) << "the scanner was contacted";
+    EXPECT_EQ(Setting("Meldingen"), "1");
+    EXPECT_EQ(files.Contents(kDeliveryStateFile), c.stateFile);
+  }
+}
+
+// An erase cut off by a kill, the scanner still beginning with the booked
+// scans: scan cannot tell new scans of the same articles from the old ones.
+// It stops, delivers nothing, erases nothing, and takes a person's answer
+// only with the code of exactly these scans.
+TEST_F(DeliveryRunTest, TheDoubtfulEraseStopsAndTakesOnlyACheckedAnswer) {
+  for (EraseAnswer truth : {EraseAnswer::NotErased, EraseAnswer::Erased}) {
+    SCOPED_TRACE(truth == EraseAnswer::NotErased ? "not erased" : "erased and scanned again");
+    ResetFakes();
+    SetSetting("Silent", "1");
+    Scan({"ART1", "AA2"});
+    ASSERT_EQ(Run("0"), "1");
+    const std::string mine = Setting("Levering");
+    // Stopped dead right after the clear call, before the count was read
+    // again: the erase is open. Not erased: the clear did nothing.
+    if (truth == EraseAnswer::NotErased) driver.clearResult = -1;
+    CrashPoint dead(0);
+    driver.onCall = [&] {
+      if (driver.CountCalls("csp2ClearData") > 0) files.crash = store.crash = driver.crash = &dead;
+    };
+    Run(mine);
+    driver.onCall = nullptr;
+    files.crash = nullptr;
+    store.crash = nullptr;
+    driver.crash = nullptr;
+    driver.clearResult = 0;
+    ASSERT_EQ(State().erasing, 1u);
+    if (truth == EraseAnswer::Erased) Scan({"ART1", "AA2"});  // the same articles, scanned anew
+    ASSERT_EQ(driver.records.size(), 2u);
+
+    const std::string code = ScansCode(Texts({"ART1", "AA2"}));
+    EXPECT_EQ(Run(mine), std::to_string(kLastErrorEraseDoubt));
+    const std::string expected = "Is de scanner gewist? Het wissen van 2 geboekte scans is onderbroken en de "
+                                 "scanner begint met dezelfde scans. Niets geleverd of gewist.|Niet gewist: start "
+                                 "een keer met /GELEVERD:" + mine + " /NIETGEWIST:" + code +
+                                 "|Opnieuw gescand: /WELGEWIST:" + code;
+    EXPECT_EQ(ErrorFileLines(), std::vector<std::string>{expected});
+    EXPECT_LE(expected.size(), 255u);
+    EXPECT_EQ(driver.records.size(), 2u);
+    // A wrong code is no answer.
+    EXPECT_EQ(Run(mine, " /NIETGEWIST:1X00000000"), std::to_string(kLastErrorEraseDoubt));
+    EXPECT_EQ(driver.records.size(), 2u);
+
+    const std::string answer = truth == EraseAnswer::NotErased ? " /NIETGEWIST:" : " /WELGEWIST:";
+    const std::string result = Run(mine, answer + code);
+    if (truth == EraseAnswer::NotErased) {
+      EXPECT_EQ(result, "0");
+      EXPECT_TRUE(driver.records.empty());
+    } else {
+      EXPECT_EQ(result, "1");
+      EXPECT_EQ(ExportFile(), Line("ART1", "2"));
+    }
+  }
+}
+
+// The runs of the integrations before: refused once this folder delivers.
+TEST_F(DeliveryRunTest, BookedRunsRefusedOnceTheFolderDelivers) {
+  Scan({"ART1"});
+  ASSERT_EQ(Run("0"), "1");
+  files.SetFile("GEBOEKT.TXT", "");
+  for (const char* parameters : {"/NAGEBOEKT:GEBOEKT.TXT /KENMERK:T1", "/WISGEBOEKT:GEBOEKT.TXT /KENMERK:T1"}) {
+    SCOPED_TRACE(parameters);
+    driver.calls.clear();
+    RunProgram(parameters);
+    EXPECT_EQ(Setting("LastError"), std::to_string(kLastErrorRefused));
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_EQ(ErrorFileLines().back().rfind("/NAGEBOEKT en /WISGEBOEKT gelden niet meer in deze map", 0), 0u);
+  }
+}
+
+// Silent means silent under the option: a start refused because another
+// scan runs in the folder shows no box; the till reads that run's result.
+TEST_F(DeliveryRunTest, SilentRefusalShowsNoBox) {
+  for (const char* silent : {"1", "0"}) {
+    SCOPED_TRACE(std::string("Silent=") + silent);
+    window = FakeScanWindow();
+    runLock = FakeRunLock();
+    SetSetting("Silent", silent);
+    SetSetting("LastError", "-100");
+    std::string folder;
+    files.FullPath(".", &folder);
+    runLock.HoldElsewhere(FolderLockName("scan", folder, files));
+    RunProgram("DOWNLOAD.TXT /GELEVERD:0");
+    EXPECT_EQ(window.messages.size(), silent[0] == '1' ? 0u : 1u);
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_EQ(Setting("LastError"), "-100") << "the running scan's result was changed";
+  }
+}
+
+}  // namespace
