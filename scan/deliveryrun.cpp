@@ -2,6 +2,7 @@
 // a delivery made again, a new one, or the erase of the booked scans.
 #include "deliveryrun.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "bookedscans.h"
@@ -63,13 +64,13 @@ std::int32_t DeliveryRun::Acknowledge() {
     PendingDelivery booked = std::move(*state_.pending);
     state_.pending.reset();
     bool joined = false;
-    for (ScanTexts& set : state_.booked) {
-      if (!joined && !booked.behind.empty() && set == booked.behind) {
-        set = Joined(booked.behind, booked.scans);
+    for (BookedScans& set : state_.booked) {
+      if (!joined && !booked.behind.empty() && !set.eraseBegun && set.scans == booked.behind) {
+        set.scans = Joined(booked.behind, booked.scans);
         joined = true;
       }
     }
-    if (!joined) state_.booked.push_back(Joined(booked.behind, booked.scans));
+    if (!joined) state_.booked.push_back({Joined(booked.behind, booked.scans), false});
     state_.lastBooked = mine;
     return Commit() ? 0 : kLastErrorIncomplete;
   }
@@ -81,31 +82,41 @@ std::int32_t DeliveryRun::Acknowledge() {
   return kLastErrorUnknownDelivery;
 }
 
-// An erase begun by a run that was stopped before it knew the outcome. A
-// scanner that does not begin with those scans holds none of them: erased
-// (or another scanner). One that still begins with them is the case no
-// program can decide on a scanner whose scans carry nothing to tell a new
-// scan of the same article from the old one: a person answers, with the
-// code of exactly this scanner's scans. False when the run ends here
-// (*lastError set).
+// Booked scans whose erase was begun by a run that was stopped before it
+// knew the outcome. A scanner that does not begin with them says nothing
+// (it may be another scanner): they stay, marked. One that begins with
+// them is the case no program can decide on a scanner whose scans carry
+// nothing to tell a new scan of the same article from the old one: a
+// person answers, with the code of exactly this scanner's scans. False
+// when the run ends here (*lastError set).
 bool DeliveryRun::SettleOpenErase(const ScanTexts& scanner, std::int32_t* lastError) {
-  if (state_.erasing == 0) return true;
-  const std::size_t set = state_.erasing - 1;
-  state_.erasing = 0;
-  if (BeginsWith(scanner, state_.booked[set])) {
-    const bool answered = options_.answer != EraseAnswer::None && options_.answerCode == ScansCode(scanner);
-    if (!answered) {
-      report_.ReportError(msg::kEraseDoubt + NumberText(static_cast<long long>(state_.booked[set].size())) +
-                          msg::kEraseDoubtScans + options_.delivered + msg::kEraseDoubtNotErased +
-                          ScansCode(scanner) + msg::kEraseDoubtErased + ScansCode(scanner));
-      *lastError = kLastErrorEraseDoubt;
-      return false;
+  std::size_t largest = 0;
+  bool doubt = false;
+  for (const BookedScans& set : state_.booked) {
+    if (set.eraseBegun && BeginsWith(scanner, set.scans)) {
+      largest = std::max(largest, set.scans.size());
+      doubt = true;
     }
-    // Not erased: the scans stay booked. Erased: they are new scans.
-    if (options_.answer == EraseAnswer::Erased) state_.booked.erase(state_.booked.begin() + static_cast<long>(set));
-  } else {
-    state_.booked.erase(state_.booked.begin() + static_cast<long>(set));
   }
+  if (!doubt) return true;
+  const std::string code = ScansCode(scanner);
+  if (options_.answer == EraseAnswer::None || options_.answerCode != code) {
+    report_.ReportError(msg::kEraseDoubt + NumberText(static_cast<long long>(largest)) + msg::kEraseDoubtScans +
+                        options_.delivered + msg::kEraseDoubtNotErased + code + msg::kEraseDoubtErased + code);
+    *lastError = kLastErrorEraseDoubt;
+    return false;
+  }
+  // Not erased: the scans are booked and still there. Erased: the scans on
+  // the scanner are new ones; the booked ones are gone.
+  std::vector<BookedScans> kept;
+  for (BookedScans& set : state_.booked) {
+    if (set.eraseBegun && BeginsWith(scanner, set.scans)) {
+      if (options_.answer == EraseAnswer::Erased) continue;
+      set.eraseBegun = false;
+    }
+    kept.push_back(std::move(set));
+  }
+  state_.booked = std::move(kept);
   if (!Commit()) {
     *lastError = kLastErrorIncomplete;
     return false;
@@ -117,8 +128,9 @@ std::size_t DeliveryRun::LongestBookedStart(const ScanTexts& scanner, bool* foun
   std::size_t best = 0;
   *found = false;
   for (std::size_t i = 0; i < state_.booked.size(); ++i) {
-    if (!BeginsWith(scanner, state_.booked[i])) continue;
-    if (!*found || state_.booked[i].size() > state_.booked[best].size()) best = i;
+    const BookedScans& set = state_.booked[i];
+    if (set.eraseBegun || !BeginsWith(scanner, set.scans)) continue;
+    if (!*found || set.scans.size() > state_.booked[best].scans.size()) best = i;
     *found = true;
   }
   return best;
@@ -169,7 +181,7 @@ std::int32_t DeliveryRun::DeliverNew(const ScanTexts& scanner, std::size_t booke
 // announced in the state, made, and settled by reading the count again on
 // the same link. 0 means erased, whatever the clear answered.
 std::int32_t DeliveryRun::EraseBooked(ScannerLink& link, std::size_t set) {
-  state_.erasing = set + 1;
+  state_.booked[set].eraseBegun = true;
   if (!Commit()) return kLastErrorIncomplete;
   const std::int32_t cleared = ClearScanner(link);
   std::int32_t left = link.Read();
@@ -181,17 +193,15 @@ std::int32_t DeliveryRun::EraseBooked(ScannerLink& link, std::size_t set) {
   }
   if (left == 0) {
     state_.booked.erase(state_.booked.begin() + static_cast<long>(set));
-    state_.erasing = 0;
     // The scanner is empty and every scan is booked, whether or not the
-    // state takes it: a state that keeps the erase open is settled by the
-    // next run, which finds the scanner without these scans.
+    // state takes it: a state that keeps the erase open makes the next run
+    // ask a person only if the scanner then begins with these scans again.
     static_cast<void>(Commit());
     return 0;
   }
   const ScannerRecords after = FetchAllRecords(link, left, report_);
   if (!after.complete) return kLastErrorIncomplete;  // unsettled, as above
-  if (!BeginsWith(after.texts, state_.booked[set])) state_.booked.erase(state_.booked.begin() + static_cast<long>(set));
-  state_.erasing = 0;
+  if (BeginsWith(after.texts, state_.booked[set].scans)) state_.booked[set].eraseBegun = false;
   report_.ReportError(msg::kClearFailed + NumberText(cleared) + msg::kBookedStayBooked);
   static_cast<void>(Commit());
   return kLastErrorNotErased;
@@ -216,7 +226,7 @@ std::int32_t DeliveryRun::Deliver(ScannerLink& link, std::int32_t count, const s
   }
   bool found = false;
   const std::size_t set = LongestBookedStart(scanner, &found);
-  const std::size_t booked = found ? state_.booked[set].size() : 0;
+  const std::size_t booked = found ? state_.booked[set].scans.size() : 0;
   if (scanner.size() == booked) {
     if (!found) return !dropped || Commit() ? 0 : kLastErrorIncomplete;  // empty: nothing waits
     return EraseBooked(link, set);
@@ -227,9 +237,9 @@ std::int32_t DeliveryRun::Deliver(ScannerLink& link, std::int32_t count, const s
   // right behind a booked article; each reported) are booked by scan
   // itself, so the scanner can still be erased.
   if (found) {
-    state_.booked[set] = scanner;
+    state_.booked[set].scans = scanner;
   } else {
-    state_.booked.push_back(scanner);
+    state_.booked.push_back({scanner, false});
   }
   if (!Commit()) return kLastErrorIncomplete;
   return EraseBooked(link, found ? set : state_.booked.size() - 1);

@@ -171,9 +171,11 @@ std::string FormatDeliveryState(const DeliveryState& state) {
   out.Line("tijdperk", state.epoch);
   out.Line("teller", std::to_string(state.counter));
   out.Line("geboekt", state.lastBooked.empty() ? "-" : state.lastBooked);
-  out.Line("wissen", std::to_string(state.erasing));
   out.Line("sets", std::to_string(state.booked.size()));
-  for (const auto& set : state.booked) out.Scans("set", set);
+  for (const BookedScans& set : state.booked) {
+    out.Scans("set", set.scans);
+    out.Line("wissen", set.eraseBegun ? "1" : "0");
+  }
   if (state.pending) {
     const PendingDelivery& p = *state.pending;
     out.Line("open", p.number);
@@ -194,17 +196,17 @@ bool ParseDeliveryState(std::string_view bytes, DeliveryState* state) {
   if (bytes.compare(0, kFirstLine.size() + 2, std::string(kFirstLine) + "\r\n") != 0) return false;
   Reader body(bytes.substr(kFirstLine.size() + 2, check - kFirstLine.size() - 2));
   std::string booked;
-  std::uint64_t erasing = 0;
   std::uint64_t sets = 0;
   if (!body.Line("tijdperk", &state->epoch) || !IsNumberText(state->epoch)) return false;
   if (!body.Number("teller", &state->counter)) return false;
   if (!body.Line("geboekt", &booked)) return false;
   state->lastBooked = booked == "-" ? std::string() : booked;
-  if (!body.Number("wissen", &erasing) || !body.Number("sets", &sets) || erasing > sets) return false;
-  state->erasing = static_cast<std::size_t>(erasing);
+  if (!body.Number("sets", &sets)) return false;
   for (std::uint64_t i = 0; i < sets; ++i) {
-    ScanTexts set;
-    if (!body.Scans("set", &set)) return false;
+    BookedScans set;
+    std::uint64_t eraseBegun = 0;
+    if (!body.Scans("set", &set.scans) || !body.Number("wissen", &eraseBegun) || eraseBegun > 1) return false;
+    set.eraseBegun = eraseBegun == 1;
     state->booked.push_back(std::move(set));
   }
   if (body.Next("open")) {

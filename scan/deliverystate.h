@@ -49,16 +49,23 @@ struct PendingDelivery {
   std::int32_t lines = 0;   // its lines (LastError of a delivery)
 };
 
+// Booked scans not yet known to be erased: the start of the scanner they
+// were read from.
+struct BookedScans {
+  ScanTexts scans;
+  // An erase of them was begun and its outcome is not known (the run was
+  // stopped before it read the count again). A scanner that begins with
+  // them is then the one case scan cannot decide alone.
+  bool eraseBegun = false;
+};
+
 struct DeliveryState {
   std::string epoch;          // made with the state; begins every number
   std::uint64_t counter = 0;  // the last number given
   std::string lastBooked;     // the number the till acknowledged last; empty before the first
-  // Booked scans not yet known to be erased, each the start of the scanner
-  // it was read from. More than one only when scanners were swapped.
-  std::vector<ScanTexts> booked;
-  // 1 + the index in `booked` of the scans whose erase was begun and is not
-  // yet settled; 0: no erase open.
-  std::size_t erasing = 0;
+  // More than one only when scanners were swapped, or an erase's outcome
+  // is not known.
+  std::vector<BookedScans> booked;
   std::optional<PendingDelivery> pending;
 };
 

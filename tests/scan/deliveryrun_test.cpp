@@ -47,8 +47,7 @@ DeliveryState SampleState() {
   state.epoch = "KQRTXAZB";
   state.counter = 7;
   state.lastBooked = "KQRTXAZB6";
-  state.booked = {Texts({"ART1", "AA2", std::string("BIN\x01\xff", 5)}), Texts({"OTHER"})};
-  state.erasing = 2;
+  state.booked = {{Texts({"ART1", "AA2", std::string("BIN\x01\xff", 5)}), false}, {Texts({"OTHER"}), true}};
   PendingDelivery p;
   p.number = "KQRTXAZB7";
   p.behind = Texts({"ART1"});
@@ -389,7 +388,8 @@ TEST_F(DeliveryRunTest, TheDoubtfulEraseStopsAndTakesOnlyACheckedAnswer) {
     store.crash = nullptr;
     driver.crash = nullptr;
     driver.clearResult = 0;
-    ASSERT_EQ(State().erasing, 1u);
+    ASSERT_EQ(State().booked.size(), 1u);
+    ASSERT_TRUE(State().booked[0].eraseBegun);
     if (truth == EraseAnswer::Erased) Scan({"ART1", "AA2"});  // the same articles, scanned anew
     ASSERT_EQ(driver.records.size(), 2u);
 
