@@ -6,6 +6,7 @@
 // erases that fail, kills of scan and of the importer, and swapped
 // scanners, judged by an oracle that converts the scans itself.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -449,6 +450,161 @@ TEST_F(DeliveryRunTest, SilentRefusalShowsNoBox) {
     EXPECT_EQ(window.messages.size(), silent[0] == '1' ? 0u : 1u);
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_EQ(Setting("LastError"), "-100") << "the running scan's result was changed";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Every OS call of a delivery run, failed or stopped dead ---
+
+class DeliveryLoopTest : public DeliveryRunTest {
+ protected:
+  // What the till has booked before the run under test: the first
+  // delivery of ART1 AA2, ART2. With `newScan`, ART3 is scanned after it,
+  // so the run under test acknowledges and delivers again; without, it
+  // acknowledges and erases.
+  void Prepare(bool newScan) {
+    ResetFakes();
+    SetSetting("Silent", "1");
+    Scan({"ART1", "AA2", "ART2"});
+    ASSERT_EQ(Run("0"), "2");
+    mine_ = Setting("Levering");
+    booked_ = Lines(ExportFile());
+    if (newScan) Scan({"ART3"});
+  }
+
+  // The contract's importer after the run under test, with no more faults,
+  // until the scanner is empty; a person answers the doubtful erase with
+  // the truth (`erased`: the run under test erased the scanner).
+  void Finish(bool erased) {
+    for (int run = 0; run < 10; ++run) {
+      const std::string lastError = Run(mine_);
+      if (lastError == "0") return;
+      if (lastError == std::to_string(kLastErrorEraseDoubt)) {
+        ASSERT_FALSE(erased) << "a doubt about a scanner that was erased and holds no new scans";
+        Run(mine_, " /NIETGEWIST:" + ScansCode(Texts(texts_)));
+        continue;
+      }
+      if (SettingsNumber(lastError) < 0) continue;
+      ASSERT_NE(Setting("Levering"), mine_);
+      for (const std::string& line : Lines(ExportFile())) booked_.push_back(line);
+      mine_ = Setting("Levering");
+    }
+    FAIL() << "the scanner was never empty";
+  }
+
+  // The run under test, with `arm` setting its fault; then the checks.
+  void RunAndFinish(bool newScan, const std::function<void()>& arm) {
+    Prepare(newScan);
+    if (HasFatalFailure()) return;
+    texts_.clear();
+    for (const std::string& r : driver.records) texts_.push_back(r.substr(2, r.size() - 6));
+    driver.erased = false;
+    arm();
+    window = FakeScanWindow();
+    const std::string lastError = Run(mine_);
+    const bool erased = driver.erased;
+    if (files.crash == nullptr && files.FaultsFired() > 0) {
+      EXPECT_TRUE(!ErrorFileLines().empty() || !window.messages.empty()) << "a failed call not reported";
+    }
+    files.crash = nullptr;
+    store.crash = nullptr;
+    driver.crash = nullptr;
+    files.ClearFaults();
+    // What the till may read now: a positive result has its own number and
+    // its whole delivery beside it; the state is never damaged.
+    DeliveryState state;
+    if (files.Exists(kDeliveryStateFile)) {
+      EXPECT_TRUE(ParseDeliveryState(files.Contents(kDeliveryStateFile), &state)) << "a damaged state file";
+    }
+    if (SettingsNumber(lastError) > 0 && Setting("Levering") != mine_) {
+      EXPECT_EQ(ExportFile(), Line("ART3"));
+      for (const std::string& line : Lines(ExportFile())) booked_.push_back(line);
+      mine_ = Setting("Levering");
+    }
+    Finish(erased);
+    std::vector<std::string> expected = {Lines(Line("ART1", "2"))[0], Lines(Line("ART2"))[0]};
+    if (newScan) expected.push_back(Lines(Line("ART3"))[0]);
+    EXPECT_EQ(booked_, expected);
+    EXPECT_TRUE(driver.records.empty());
+  }
+
+  // The calls the run under test makes (files, settings and driver).
+  int CallsOfACleanRun(bool newScan) {
+    CrashPoint counter(-1);
+    RunAndFinish(newScan, [&] {
+      files.crash = &counter;
+      store.crash = &counter;
+      driver.crash = &counter;
+    });
+    return counter.Calls();
+  }
+
+  std::string mine_;
+  std::vector<std::string> booked_;
+  std::vector<std::string> texts_;
+};
+
+// Stopped dead after each call of the run (files, settings and driver
+// alike), as a kill would: the importer that carries on books every scan
+// once, and the scanner ends empty.
+TEST_F(DeliveryLoopTest, StoppedAtEachCallTheImporterCarriesOnWithNothingLostOrDoubled) {
+  for (bool newScan : {true, false}) {
+    SCOPED_TRACE(newScan ? "acknowledged and delivered" : "acknowledged and erased");
+    const int calls = CallsOfACleanRun(newScan);
+    ASSERT_GT(calls, 20);
+    for (int k = 0; k <= calls; ++k) {
+      SCOPED_TRACE("stopped after call " + std::to_string(k));
+      CrashPoint crash(k);
+      RunAndFinish(newScan, [&] {
+        files.crash = &crash;
+        store.crash = &crash;
+        driver.crash = &crash;
+      });
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Each file call failed once, and the disk full from each call on: every
+// failure is reported or leaves a result below 1, and the importer that
+// carries on books every scan once.
+TEST_F(DeliveryLoopTest, EachFileCallFailedOnceAndForGood) {
+  for (bool newScan : {true, false}) {
+    SCOPED_TRACE(newScan ? "acknowledged and delivered" : "acknowledged and erased");
+    Prepare(newScan);
+    const int before = files.Calls();
+    Run(mine_);
+    const int calls = files.Calls() - before;
+    for (int k = 1; k <= calls; ++k) {
+      for (bool forGood : {false, true}) {
+        SCOPED_TRACE("call " + std::to_string(k) + (forGood ? " and every later write" : " only") + " fails");
+        RunAndFinish(newScan, [&] {
+          if (forGood) {
+            files.FailEveryWriteFrom(k, 112);
+          } else {
+            files.FailCall(k, 5);
+          }
+        });
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Each step of each settings write refused: LastError above 0 only with
+// the run's own Levering, and the importer that carries on books every
+// scan once.
+TEST_F(DeliveryLoopTest, EachStepOfEachSettingsWriteRefused) {
+  for (bool newScan : {true, false}) {
+    SCOPED_TRACE(newScan ? "acknowledged and delivered" : "acknowledged and erased");
+    for (int k = 1; k <= 24; ++k) {
+      SCOPED_TRACE("settings step " + std::to_string(k) + " refused");
+      RunAndFinish(newScan, [&] { store.FailStep(k, 5); });
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
