@@ -104,17 +104,26 @@ class Till:
         self.booked = []
 
 
-def run_scan(s, exe, shop, till, counts, kill_after=None, extra=()):
+def run_scan(s, exe, shop, till, counts, kill_at=None, extra=()):
     """Line 3: scan.exe DOWNLOAD.TXT /GELEVERD:<mine> in the working folder,
-    and wait (or kill it after `kill_after` seconds)."""
+    and wait; with `kill_at`, scan is killed (as a power cut would) at the
+    kill_at-th change to a file of the folder (the driver trace not
+    counted), when the run gets that far."""
     shop.dock()
-    p = start_scan(s, exe, shop.folder, ["DOWNLOAD.TXT", "/GELEVERD:" + till.mine] + list(extra))
-    if kill_after is not None:
-        try:
-            p.wait(timeout=kill_after)
-        except Exception:  # still running: killed, as a power cut would
+    watch = scan_e2e.FolderWatch(shop.folder) if kill_at else None
+    try:
+        p = start_scan(s, exe, shop.folder, ["DOWNLOAD.TXT", "/GELEVERD:" + till.mine] + list(extra))
+        seen = 0
+        deadline = time.monotonic() + scan_e2e.RUN_TIMEOUT
+        while watch and p.poll() is None and seen < kill_at:
+            assert time.monotonic() < deadline, "scan did not end within %ss" % scan_e2e.RUN_TIMEOUT
+            seen += sum(1 for _, name in watch.events(0.05) if name != "trace.txt")
+        if watch and seen >= kill_at and p.poll() is None:
             scan_e2e.kill(s, p)
             counts["scan killed"] += 1
+    finally:
+        if watch:
+            watch.close()
     s.wait_exit(p, timeout=scan_e2e.RUN_TIMEOUT)
     assert not s.find_windows(scan_e2e.CAPTION), "a box with Silent=1"
     shop.undock()
@@ -133,8 +142,8 @@ def importer_round(s, exe, shop, till, counts, disturb):
     """The till's importer, lines 2 to 10 of the contract, word for word."""
     folder = shop.folder
     for _ in range(20):                                                   # 2
-        kill_after = shop.rng.uniform(0.3, 3.0) if disturb and shop.rng.random() < 0.25 else None
-        run_scan(s, exe, shop, till, counts, kill_after)                  # 3
+        kill_at = shop.rng.randint(1, 40) if disturb and shop.rng.random() < 0.3 else None
+        run_scan(s, exe, shop, till, counts, kill_at)                     # 3
         last_error = number(folder, "LastError")                          # 4
         levering = setting(folder, "Levering")
         if (number(folder, "Meldingen") or 0) > 0:                        # 5
@@ -219,7 +228,7 @@ def shop_day(s, exe, root, model, rounds, seed):
 
 def rounds(s, exe, root):
     for model, seed in (("CS1504", 35), ("CS2000", 36)):
-        shop_day(s, exe, root, model, rounds=12, seed=seed)
+        shop_day(s, exe, root, model, rounds=16, seed=seed)
 
 
 def silent_refusal(s, exe, folder):
