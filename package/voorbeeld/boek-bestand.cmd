@@ -1,7 +1,7 @@
 @echo off
 rem boek-bestand.cmd - boekt een exportbestand: kopieert het byte voor byte
 rem naar een nieuw bestand met de datum in de archiefmap, in een stap die
-rem niet half kan blijven staan. scan-boeken.cmd en wedgelog-boeken.cmd
+rem niet half kan blijven staan. scan-boeken-1.3.cmd en wedgelog-boeken.cmd
 rem gebruiken het zo:
 rem
 rem     call "%~dp0boek-bestand.cmd" "<exportbestand>" "<archiefmap>" "<voornemen>"

@@ -18,7 +18,7 @@ rem het staan. Een exportbestand dat er bij de start nog staat, is dus niet
 rem geboekt (records van een wedgelog of een boeking die werd afgebroken):
 rem het script boekt het eerst, voordat wedgelog het leeg kan maken.
 rem Twee keer tegelijk in dezelfde werkmap: de tweede doet niets (een slot,
-rem wedgelog-boeken.lck, zoals in scan-boeken.cmd).
+rem wedgelog-boeken.lck, zoals in scan-boeken-1.3.cmd).
 rem
 rem Gebruik:
 rem   wedgelog-boeken.cmd [werkmap [archiefmap]]
@@ -44,7 +44,7 @@ rem Records die wedgelog bij het sluiten niet kon opslaan, meldt het zelf in
 rem een venster ("Aantal niet opgeslagen regels"): lees die opnieuw uit.
 rem
 rem Mappen met bijzondere tekens in hun naam (& % ! ^ ( ) en spaties): zie
-rem scan-boeken.cmd; dit script werkt net zo in de werkmap zelf.
+rem scan-boeken-1.3.cmd; dit script werkt net zo in de werkmap zelf.
 rem
 rem Alleen opdrachten van cmd zelf; geen PowerShell.
 setlocal EnableExtensions DisableDelayedExpansion
@@ -74,7 +74,7 @@ if not exist "%WERKMAP%\" goto geen_werkmap
 rem Vanaf hier is de werkmap de huidige map (setlocal zet de vorige terug
 rem als het script eindigt).
 pushd "%WERKMAP%"
-rem Het slot (zie scan-boeken.cmd): een tweede start in deze werkmap voert
+rem Het slot (zie scan-boeken-1.3.cmd): een tweede start in deze werkmap voert
 rem :onder_slot niet uit.
 set "GESTART="
 call :onder_slot 2>>"wedgelog-boeken.lck"

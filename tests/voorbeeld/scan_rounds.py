@@ -288,7 +288,7 @@ def stop(proc):
 def run_round(s, install, start_script, finish, args, kill, rng):
     """One script run with the kill chosen for it; returns the Run, or None
     when the script was killed."""
-    proc = start_script(s, install, "scan-boeken.cmd", args)
+    proc = start_script(s, install, "scan-boeken-1.3.cmd", args)
     killed = False
     if kill == "scan.exe":
         # The download's scan.exe or the guarded erase's, at a random instant

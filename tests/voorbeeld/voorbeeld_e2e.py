@@ -159,7 +159,7 @@ def scan_booked(s, install):
     number of the day and leaves the first booking as it was."""
     write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
     write_sim(install.work, scan_e2e.SAMPLE_SESSION)
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code")
     expect_booking(install, run, [], scan_e2e.SAMPLE_SESSION_FILE)
     run.says("5 regels")
@@ -172,7 +172,7 @@ def scan_booked(s, install):
     expect(read(install.work, GEBOEKT), b"", GEBOEKT + " after the erase")
     expect(read(install.work, NOG_WISSEN), None, NOG_WISSEN)
 
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, NOTHING, "exit code, the scanner empty")
     run.says("de scanner is leeg", "niets geboekt")
     expect(len(install.archive()), 1, "bookings after the empty run")
@@ -180,7 +180,7 @@ def scan_booked(s, install):
 
     first = install.archive()[0]
     write_sim(install.work, ["ART1", "AA3"])
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, second download")
     expect_booking(install, run, [first], b"ART1" + b" " * 20 + b"3\r\n")
     expect(read(os.path.join(install.work, ARCHIVE), first), scan_e2e.SAMPLE_SESSION_FILE, "the first booking")
@@ -209,7 +209,7 @@ def scan_not_booked(s, install):
         write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
         write_sim(install.work, barcodes, extra=extra)
         sim = read(install.work, "scanner.sim")
-        proc = start_script(s, install, "scan-boeken.cmd")
+        proc = start_script(s, install, "scan-boeken-1.3.cmd")
         if during:
             during(s, install, proc)
         run = finish(s, proc)
@@ -227,7 +227,7 @@ def scan_not_booked(s, install):
     write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
     write_sim(install.work, ["ART1", "AA2"], port="none")
     sim = read(install.work, "scanner.sim")
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, FAILED, "exit code (no scanner)")
     value = setting(install.work, "LastError")
     assert value in ("-102", "-100"), "LastError (no scanner): %r" % value
@@ -248,25 +248,25 @@ def scan_full_disk(s, install):
 
     with scan_e2e.tiny_file_system(os.path.join(install.root, "full export")) as full:
         scan_e2e.fill(full, room=4096)
-        install.set_line("scan-boeken.cmd", "EXPORT", wintest.windows_path(os.path.join(full, "OUT.TXT")))
+        install.set_line("scan-boeken-1.3.cmd", "EXPORT", wintest.windows_path(os.path.join(full, "OUT.TXT")))
         write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
         write_sim(install.work, stream)
         sim = read(install.work, "scanner.sim")
-        run = run_script(s, install, "scan-boeken.cmd")
+        run = run_script(s, install, "scan-boeken-1.3.cmd")
         expect(run.code, FAILED, "exit code (export on a full disk)")
         run.says("LastError -100", "niets geboekt")
         assert 0 < len(read(full, "OUT.TXT")) < 600 * 15, "the export is not partly written"
         expect(install.archive(), [], "archive (export on a full disk)")
         scanner_holds(install, sim)
         expect(erase_calls(install), [], "erase calls (export on a full disk)")
-    install.set_line("scan-boeken.cmd", "EXPORT", "DOWNLOAD.TXT")
+    install.set_line("scan-boeken-1.3.cmd", "EXPORT", "DOWNLOAD.TXT")
     os.remove(os.path.join(install.work, "trace.txt"))
 
     with scan_e2e.tiny_file_system(os.path.join(install.root, "full archive")) as full:
         scan_e2e.fill(full, room=4096)
         archive = os.path.join(full, "archief")
         write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
-        run = run_script(s, install, "scan-boeken.cmd", [wintest.windows_path(install.work), wintest.windows_path(archive)])
+        run = run_script(s, install, "scan-boeken-1.3.cmd", [wintest.windows_path(install.work), wintest.windows_path(archive)])
         expect(run.code, BOOKING_FAILED, "exit code (archive on a full disk)")
         run.says("boeken mislukt", "niet gewist")
         expect(setting(install.work, "LastError"), "600", "LastError (archive on a full disk)")
@@ -278,7 +278,7 @@ def scan_full_disk(s, install):
 
         # Room again: the next round books the whole download once and erases.
         os.remove(os.path.join(full, "filler"))
-        run = run_script(s, install, "scan-boeken.cmd", [wintest.windows_path(install.work), wintest.windows_path(archive)])
+        run = run_script(s, install, "scan-boeken-1.3.cmd", [wintest.windows_path(install.work), wintest.windows_path(archive)])
         expect(run.code, BOOKED, "exit code (the archive has room again)")
         expect(os.listdir(archive), [n for n in os.listdir(archive) if n.startswith("DOWNLOAD-")], "archive: bookings only")
         expect(len(os.listdir(archive)), 1, "bookings (the archive has room again)")
@@ -305,7 +305,7 @@ def scan_failed_erase(s, install):
     write_ini(install.work, Silent="1", LastError="0")
     first = ["ART1", "AA2", "ART2"]
     write_sim(install.work, first, extra=["fault clear -1"])
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, NOT_ERASED, "exit code, the erase failed")
     run.says("NIET gewist", "LastError -1")
     content = scan_rounds.convert(first)
@@ -316,7 +316,7 @@ def scan_failed_erase(s, install):
     second = ["ART3", "AA5"]
     write_sim(install.work, first + second)  # scanned on, and the erase works again
     earlier = install.archive()
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, the round after the failed erase")
     expect_booking(install, run, earlier, scan_rounds.convert(second))
     expect(scanner_barcodes(install), [], "the scanner after the guarded erase")
@@ -326,19 +326,19 @@ def scan_failed_erase(s, install):
     # scanned after it, which does not begin with the booked scans.
     write_sim(install.work, ["ART4"], extra=["fault cleared -1"])
     earlier = install.archive()
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, NOT_ERASED, "exit code, erased but reported failed")
     expect_booking(install, run, earlier, scan_rounds.convert(["ART4"]))
     write_sim(install.work, ["ART5"])
     calls = len(erase_calls(install))
     earlier = install.archive()
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, STOPPED, "exit code, the scanner does not begin with the booked scans")
-    run.says("GESTOPT", "-103", "scan-boeken.cmd /GEWIST")
+    run.says("GESTOPT", "-103", "scan-boeken-1.3.cmd /GEWIST")
     expect(install.archive(), earlier, "archive after the stop")
     expect(len(erase_calls(install)), calls, "erase calls after the stop")
     expect(scanner_barcodes(install), ["ART5"], "the scanner after the stop")
-    run = run_script(s, install, "scan-boeken.cmd", ["/GEWIST"])
+    run = run_script(s, install, "scan-boeken-1.3.cmd", ["/GEWIST"])
     expect(run.code, BOOKED, "exit code of /GEWIST")
     run.says("opzij", "niets gewist")
     expect(len(erase_calls(install)), calls, "erase calls of /GEWIST")
@@ -346,26 +346,26 @@ def scan_failed_erase(s, install):
     expect(len(aside), 1, "booked states put aside")
     expect(read(os.path.join(install.work, ARCHIVE, "gewist"), aside[0]),
            booked_block(1, scan_rounds.convert(["ART4"])), "the booked state put aside")
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, the round after /GEWIST")
     expect_booking(install, run, earlier, scan_rounds.convert(["ART5"]))
     expect(scanner_barcodes(install), [], "the scanner after the round after /GEWIST")
 
     # /WIS: nothing booked is waiting; then a booking waits and a scan is
     # taken behind it: /WIS erases nothing, the next round books the scan.
-    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
+    run = run_script(s, install, "scan-boeken-1.3.cmd", ["/WIS"])
     expect(run.code, NOT_STARTED, "exit code of /WIS with nothing waiting")
     write_sim(install.work, ["ART6"], extra=["fault clear -1"])
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, NOT_ERASED, "exit code, the erase failed")
     write_sim(install.work, ["ART6", "ART7"])
     calls = len(erase_calls(install))
     earlier = install.archive()
-    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
+    run = run_script(s, install, "scan-boeken-1.3.cmd", ["/WIS"])
     expect(run.code, NOT_ERASED, "exit code of /WIS with a scan behind the booked one")
     expect(len(erase_calls(install)), calls, "erase calls of /WIS with a scan behind the booked one")
     expect(install.archive(), earlier, "archive after /WIS")
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, the round after /WIS")
     expect_booking(install, run, earlier, scan_rounds.convert(["ART7"]))
     expect(scanner_barcodes(install), [], "the scanner at the end")
@@ -394,7 +394,7 @@ def scan_never_started(s, install):
     write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
     write_sim(install.work, first)
     write(install.work, ARCHIVE, b"a file where the archive folder should be\r\n")
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKING_FAILED, "exit code, the archive not writable")
     expect(setting(install.work, "LastError"), "10", "LastError after the failed booking")
     old_export = read(install.work, "DOWNLOAD.TXT")
@@ -409,7 +409,7 @@ def scan_never_started(s, install):
         for attempt in range(5):
             write_ini(install.work, Silent="1", LastError="10")
             write(install.work, "DOWNLOAD.TXT", old_export)
-            proc = start_script(s, install, "scan-boeken.cmd")
+            proc = start_script(s, install, "scan-boeken-1.3.cmd")
             kill_at_start(s, install, proc)
             run = finish(s, proc)
             if setting(install.work, "LastError") != "-100":
@@ -425,7 +425,7 @@ def scan_never_started(s, install):
         os.rename(program, program + ".weg")
         write(install.inst, "scan.exe", b"not a program\r\n")
         try:
-            return run_script(s, install, "scan-boeken.cmd")
+            return run_script(s, install, "scan-boeken-1.3.cmd")
         finally:
             os.replace(program + ".weg", program)
 
@@ -444,7 +444,7 @@ def scan_never_started(s, install):
     write(install.work, "DOWNLOAD.TXT", old_export)
     os.remove(os.path.join(install.inst, "CSP2.dll"))
     try:
-        run = run_script(s, install, "scan-boeken.cmd")
+        run = run_script(s, install, "scan-boeken-1.3.cmd")
     finally:
         shutil.copy(os.path.join(install.built, "CSP2.dll"), install.inst)
     expect(run.code, FAILED, "exit code (driver library missing)")
@@ -456,7 +456,7 @@ def scan_never_started(s, install):
     scanner_holds(install, sim)
     expect(erase_calls(install), [], "erase calls (driver library missing)")
 
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, the next good round")
     expect_booking(install, run, [], b"".join(b.encode() + b"\r\n" for b in later))
     run.says("14 regels")
@@ -471,7 +471,7 @@ def scan_old_export_held(s, install):
     write(install.work, "DOWNLOAD.TXT", b"an earlier export\r\n")
     release = scan_e2e.hold(s, install.work, "DOWNLOAD.TXT")
     try:
-        run = run_script(s, install, "scan-boeken.cmd")
+        run = run_script(s, install, "scan-boeken-1.3.cmd")
     finally:
         release()
     expect(run.code, NOT_STARTED, "exit code, the export held")
@@ -485,7 +485,7 @@ def book_with_failed_erase(s, install, scans, earlier=()):
     """A round that books scans and whose erase fails: they stay booked in
     GEBOEKT.TXT and in the scanner."""
     write_sim(install.work, scans, extra=["fault clear -1"])
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, NOT_ERASED, "exit code, the erase failed")
     expect_booking(install, run, list(earlier), scan_rounds.convert(scans))
     expect(scanner_barcodes(install), scans, "the scanner after the failed erase")
@@ -519,7 +519,7 @@ def scan_boundary(s, install):
         earlier = install.archive()
         write(install.work, "Scan_error.txt", b"")
         write_sim(install.work, booked + new)
-        run = run_script(s, install, "scan-boeken.cmd")
+        run = run_script(s, install, "scan-boeken-1.3.cmd")
         expect(run.code, BOOKED, "exit code (%s)" % name)
         lines = scan_rounds.convert(new)
         if lines:
@@ -546,7 +546,7 @@ def scan_swapped_and_undelivered(s, install):
     other = ["SCANNER-B1", "SCANNER-B2", "AA9", "SCANNER-B3"]
     write_sim(install.work, other)
     earlier = install.archive()
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, STOPPED, "exit code, another scanner")
     run.says("GESTOPT", "andere scanner", "zet dan de vorige terug")
     expect(install.archive(), earlier, "archive, another scanner")
@@ -554,12 +554,12 @@ def scan_swapped_and_undelivered(s, install):
     expect(erase_calls(install), ["csp2ClearData() = -1"], "erase calls, another scanner")
 
     write_sim(install.work, first + ["SCANNER-A3"])  # the first one back, with a scan more
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, the first scanner back")
     expect_booking(install, run, earlier, scan_rounds.convert(["SCANNER-A3"]))
     earlier = install.archive()
     write_sim(install.work, other)  # and then the other one: its scans are new
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, the other scanner after an erase")
     expect_booking(install, run, earlier, scan_rounds.convert(other))
 
@@ -569,15 +569,15 @@ def scan_swapped_and_undelivered(s, install):
     earlier = install.archive()
     write_sim(install.work, booked + ["UNDELIVERED-4"], extra=["skip 1"])
     calls = len(erase_calls(install))
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, FAILED, "exit code, a booked record not delivered")
     run.says("LastError -100", "niets geboekt", "niet gewist")
-    run = run_script(s, install, "scan-boeken.cmd", ["/WIS"])
+    run = run_script(s, install, "scan-boeken-1.3.cmd", ["/WIS"])
     expect(run.code, NOT_ERASED, "exit code of /WIS, a booked record not delivered")
     expect(install.archive(), earlier, "archive, a booked record not delivered")
     expect(len(erase_calls(install)), calls, "erase calls, a booked record not delivered")
     write_sim(install.work, booked + ["UNDELIVERED-4"])
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, the record delivered again")
     expect_booking(install, run, earlier, scan_rounds.convert(["UNDELIVERED-4"]))
     expect(scanner_barcodes(install), [], "the scanner at the end")
@@ -605,7 +605,7 @@ def scan_upgrade(s, install):
     name = "DOWNLOAD-20261201-001.TXT"
     pending_of_1_2_0(install, name, scan_rounds.convert(old))
     write_sim(install.work, old + ["NEW-1", "AA4"])
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, a 1.2.0 booking waiting for its erase")
     run.says("1.2.0", "overgenomen", name)
     expect_booking(install, run, [name], scan_rounds.convert(["NEW-1", "AA4"]))
@@ -617,7 +617,7 @@ def scan_upgrade(s, install):
     earlier = install.archive()
     pending_of_1_2_0(install, "DOWNLOAD-20261201-004.TXT", scan_rounds.convert(["OLD-4", "AA5"]))
     write_sim(install.work, ["OLD-4", "AA5"])
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code, only the 1.2.0 booking in the scanner")
     run.says("de scanner is gewist")
     expect(install.archive(), sorted(earlier + ["DOWNLOAD-20261201-004.TXT"]), "archive, nothing new booked")
@@ -626,12 +626,12 @@ def scan_upgrade(s, install):
     earlier = install.archive()
     pending_of_1_2_0(install, "DOWNLOAD-20261201-002.TXT", scan_rounds.convert(["OLD-3"]))
     write_sim(install.work, ["NEW-2"])  # the 1.2.0 erase had worked after all
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, STOPPED, "exit code, the 1.2.0 erase had worked")
     expect(erase_calls(install)[-1:], ["csp2ClearData() = 0"], "no erase in the stopped round")
-    run = run_script(s, install, "scan-boeken.cmd", ["/GEWIST"])
+    run = run_script(s, install, "scan-boeken-1.3.cmd", ["/GEWIST"])
     expect(run.code, BOOKED, "exit code of /GEWIST")
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code after /GEWIST")
     expect_booking(install, run, earlier + ["DOWNLOAD-20261201-002.TXT"], scan_rounds.convert(["NEW-2"]))
 
@@ -639,7 +639,7 @@ def scan_upgrade(s, install):
     write_sim(install.work, ["NEW-3"])
     calls = trace(install.work)
     earlier = install.archive()
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, NOT_STARTED, "exit code, a NOG-WISSEN.txt without its booking")
     run.says("1.2.0", "kon niet worden overgenomen")
     expect(trace(install.work), calls, "driver calls (scan must not run)")
@@ -657,7 +657,7 @@ def scan_state_held(s, install):
     write_sim(install.work, scans)
     release = scan_e2e.hold(s, install.work, GEBOEKT)
     try:
-        run = run_script(s, install, "scan-boeken.cmd")
+        run = run_script(s, install, "scan-boeken-1.3.cmd")
     finally:
         release()
     expect(run.code, NOT_ERASED, "exit code, the booked state held")
@@ -666,7 +666,7 @@ def scan_state_held(s, install):
     expect(erase_calls(install), [], "erase calls, the booked state held")
     assert read(install.work, "BOEKING.TXT"), "the intent record is gone"
     earlier = install.archive()
-    run = run_script(s, install, "scan-boeken.cmd")
+    run = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(run.code, BOOKED, "exit code of the next start")
     run.says("afgebroken boeking is afgemaakt")
     expect(install.archive(), earlier, "archive after the next start (nothing booked twice)")
@@ -680,11 +680,11 @@ def scan_two_scripts(s, install):
     nothing and says so; the first books once."""
     write_ini(install.work, Silent="1", LastError="0")
     write_sim(install.work, ["TWICE-1", "AA5"], extra=["delay 3000"])
-    first = start_script(s, install, "scan-boeken.cmd")
+    first = start_script(s, install, "scan-boeken-1.3.cmd")
     s.wait_for(lambda: s._session_programs("scan.exe"), 60, "the first script's scan.exe")
-    second = run_script(s, install, "scan-boeken.cmd")
+    second = run_script(s, install, "scan-boeken-1.3.cmd")
     expect(second.code, NOT_STARTED, "exit code of the second script")
-    second.says("er loopt al een scan-boeken.cmd")
+    second.says("er loopt al een scan-boeken-1.3.cmd")
     run = finish(s, first)
     expect(run.code, BOOKED, "exit code of the first script")
     expect_booking(install, run, [], scan_rounds.convert(["TWICE-1", "AA5"]))
@@ -894,7 +894,7 @@ def folder_names(s, install):
         work = wintest.windows_path(install.work)
         write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
         write_sim(install.work, ["ART1", "AA2"])
-        run = run_script(s, install, "scan-boeken.cmd")
+        run = run_script(s, install, "scan-boeken-1.3.cmd")
         expect(run.code, BOOKED, "exit code of scan-boeken (%s)" % name)
         booking = booked_path(install, run, "DOWNLOAD.TXT")
         expect(read(os.path.join(install.work, ARCHIVE), booking), b"ART1" + b" " * 20 + b"2\r\n", "booking (%s)" % name)
@@ -903,7 +903,7 @@ def folder_names(s, install):
         expect(read(install.work, NOG_WISSEN), None, "%s (%s)" % (NOG_WISSEN, name))
 
         os.remove(os.path.join(install.work, "scan.ini"))
-        run = run_script(s, install, "scan-boeken.cmd")
+        run = run_script(s, install, "scan-boeken-1.3.cmd")
         expect(run.code, NOT_STARTED, "exit code of scan-boeken without scan.ini (%s)" % name)
         run.says("geen scan.ini in de werkmap " + work + ":")
 
@@ -918,7 +918,7 @@ def folder_names(s, install):
         release = scan_e2e.hold(s, install.work, "scan-boeken.lck")
         try:
             write_ini(install.work, Silent="1", LastError="0")
-            run = run_script(s, install, "scan-boeken.cmd")
+            run = run_script(s, install, "scan-boeken-1.3.cmd")
         finally:
             release()
         expect(run.code, NOT_STARTED, "exit code of scan-boeken while another runs (%s)" % name)
@@ -931,7 +931,139 @@ def scan_rounds_loop(s, install):
     scan_rounds.scan_rounds(s, install, start_script, finish)
 
 
+# -- scan-boeken.cmd: the delivery contract (1.4.0) ----------------------------
+
+# The script's exit codes.
+EMPTY, NOTHING_NOW, TOO_OLD, KEEPS_FILLING, NOT_BEGUN, BOOKING_NOT_MADE = 0, 2, 3, 4, 5, 6
+
+
+def deliveries(install):
+    """The till's bookings: the archive's files <seq>-<number>.txt in order,
+    as (number, lines)."""
+    folder = os.path.join(install.work, ARCHIVE)
+    names = sorted(n for n in os.listdir(folder) if n.endswith(".txt")) if os.path.isdir(folder) else []
+    return [(n[9:-4], read(folder, n).split(b"\r\n")[:-1]) for n in names]
+
+
+def delivery_booked(s, install):
+    """The contract's importer as the example does it: the delivery booked
+    in one step under its number, the scanner erased by the next run,
+    which says it is empty; the messages shown; a later delivery books only
+    the new scans."""
+    write_ini(install.work, Silent="1", LastError=EARLIER_LAST_ERROR)
+    write_sim(install.work, scan_e2e.SAMPLE_SESSION)
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, EMPTY, "exit code")
+    run.says("KLAAR", "leeg")
+    run.says("MELDINGEN")
+    run.says("De eerste barcode is een aantal")
+    booked = deliveries(install)
+    expect([lines for _, lines in booked], [scan_e2e.SAMPLE_SESSION_FILE.split(b"\r\n")[:-1]], "bookings")
+    assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "the scanner was not erased"
+    expect(setting(install.work, "LastError"), "0", "LastError")
+
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, EMPTY, "exit code, the scanner empty")
+    expect(len(deliveries(install)), 1, "bookings after the empty run")
+
+    write_sim(install.work, ["ART1", "AA3"])
+    run = run_script(s, install, "scan-boeken.cmd")
+    expect(run.code, EMPTY, "exit code, second delivery")
+    second = deliveries(install)
+    expect(len(second), 2, "bookings")
+    expect(second[1][1], [b"ART1" + b" " * 20 + b"3"], "the second booking")
+    assert second[1][0] != second[0][0], "two deliveries under one number"
+
+
+def delivery_rounds(s, install):
+    """Rounds of the example against a hostile day: scans between rounds,
+    erases that fail, the script (and with it, or alone, scan.exe) killed at
+    a random change to the working folder or the archive, the booking's
+    copy and move included. The oracle: every scan booked exactly once, and
+    no scan erased before it was booked."""
+    import random
+    rng = random.Random(20261214)
+    write_ini(install.work, Silent="1")
+    scans = []  # the scanner's scans, as the simulator holds them
+    scanned = {}  # every article line scanned, and how often
+    counter = 0
+    killed = 0
+
+    def sim():
+        write_sim(install.work, scans, extra=[fault] if fault else [])
+
+    def booked_lines():
+        counts = {}
+        for _, lines in deliveries(install):
+            for line in lines:
+                counts[line] = counts.get(line, 0) + 1
+        return counts
+
+    def check(on_scanner_before):
+        left = [ln for ln in read(install.work, "scanner.sim").decode("latin-1").splitlines()
+                if ln.startswith("barcode ")]
+        booked = booked_lines()
+        for line, n in booked.items():
+            assert n <= scanned.get(line, 0), "booked twice: %r" % line
+        if not left and on_scanner_before:
+            for line in on_scanner_before:
+                assert booked.get(line, 0) >= 1, "erased before it was booked: %r" % line
+            del scans[:]
+
+    for round_ in range(16):
+        on_scanner = []
+        for _ in range(rng.randint(1, 3)):
+            article = "ART-%04d" % counter
+            counter += 1
+            scans.append(article)
+            scanned[article.encode()] = scanned.get(article.encode(), 0) + 1
+        fault = "fault clear -1" if rng.random() < 0.3 else None
+        sim()
+        on_scanner = [a.encode() for a in scans]
+        kill_at = rng.randint(1, 60) if rng.random() < 0.5 else None
+        proc = start_script(s, install, "scan-boeken.cmd")
+        if kill_at:
+            watches = [scan_e2e.FolderWatch(install.work)]
+            os.makedirs(os.path.join(install.work, ARCHIVE), exist_ok=True)
+            watches.append(scan_e2e.FolderWatch(os.path.join(install.work, ARCHIVE)))
+            seen = 0
+            deadline = time.monotonic() + scan_e2e.RUN_TIMEOUT
+            try:
+                while proc.poll() is None and seen < kill_at:
+                    assert time.monotonic() < deadline, "the script did not end"
+                    for w in watches:
+                        seen += sum(1 for _, n in w.events(0.02) if n not in ("trace.txt", "script-output.txt"))
+                # The till killed the script; scan.exe too, or not.
+                if scan_rounds.stop(proc):
+                    if rng.random() < 0.5:
+                        s.kill_program("scan.exe")
+                    killed += 1
+            finally:
+                for w in watches:
+                    w.close()
+            s.wait_exit(proc, timeout=scan_e2e.RUN_TIMEOUT)
+            scan_rounds.wait_programs_gone(s)
+            scan_rounds.end_orphans_of_killed_script(s)
+        else:
+            finish(s, proc)
+        check(on_scanner)
+    # The end of the day: no more faults, until the scanner is empty.
+    fault = None
+    for _ in range(4):
+        sim()
+        on_scanner = [a.encode() for a in scans]
+        run = run_script(s, install, "scan-boeken.cmd")
+        check(on_scanner)
+        if run.code == EMPTY and not scans:
+            break
+    expect(scans, [], "the scanner at the end of the day")
+    expect(booked_lines(), scanned, "every scan booked exactly once (%d kills)" % killed)
+    print("rounds: 16, killed: %d, scans: %d, bookings: %d" % (killed, counter, len(deliveries(install))))
+
+
 SCENARIOS = {
+    "delivery_booked": delivery_booked,
+    "delivery_rounds": delivery_rounds,
     "scan_rounds": scan_rounds_loop,
     "scan_boundary": scan_boundary,
     "scan_swapped_and_undelivered": scan_swapped_and_undelivered,
