@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "bookedrun.h"
 #include "bookedscans.h"
 #include "lasterror.h"
 #include "scanmessages.h"
@@ -43,13 +44,19 @@ bool DeliveryRun::Commit() {
   return c == 0;
 }
 
-std::int32_t DeliveryRun::Acknowledge() {
+std::int32_t DeliveryRun::Acknowledge(const std::string& exportName) {
   int code = 0;
-  switch (ReadDeliveryState(os_, kDeliveryStateFile, &state_, &code)) {
+  const StateRead read = ReadDeliveryState(os_, kDeliveryStateFile, &state_, &code);
+  if (!options_.takeOver.empty() && (read == StateRead::Read || read == StateRead::Damaged)) {
+    report_.ReportError(msg::kAlreadyDelivering + StatePath() + msg::kBookedAfterDeliveryEnd + msg::kNothingDone);
+    return kLastErrorRefused;
+  }
+  switch (read) {
     case StateRead::Read:
       break;
     case StateRead::Missing:
       state_ = NewDeliveryState();  // written with the first delivery
+      if (!options_.takeOver.empty()) return LoadTakeOver(exportName);
       break;
     case StateRead::Damaged:
       report_.ReportError(msg::kStateDamaged + StatePath() + msg::kStateDamagedEnd);
@@ -80,6 +87,75 @@ std::int32_t DeliveryRun::Acknowledge() {
                       msg::kUnknownOpen + (state_.pending ? state_.pending->number : std::string(msg::kUnknownNone)) +
                       msg::kUnknownDeliveryEnd);
   return kLastErrorUnknownDelivery;
+}
+
+namespace {
+
+// True unless the OS says there is no such file.
+bool FileIsThere(OsFile& os, const std::string& name) {
+  OsFile::Handle handle = 0;
+  const int code = os.OpenShared(name, 0x40, &handle);  // read access, every sharing allowed
+  if (code == 0) static_cast<void>(os.CloseFile(handle));
+  return code != kFileNotFound && code != kPathNotFound;
+}
+
+// The files of a 1.3 round that is not finished (the 1.3 example's names:
+// an integration of its own has its own, and finishes its round first).
+constexpr const char* kRoundOfOldFiles[] = {"BOEKING.TXT", "WISSEN.TXT", "NOG-WISSEN.txt", "GEBOEKT.NW~",
+                                            "GEBOEKT.KP~"};
+
+}  // namespace
+
+// The first delivery run of a folder that booked with 1.3: the booked file
+// is read now and set against the scanner in Deliver (TakeOver). Refused
+// (-105) while a 1.3 round is still busy, or when the file cannot be read.
+std::int32_t DeliveryRun::LoadTakeOver(const std::string& exportName) {
+  for (const char* name : kRoundOfOldFiles) {
+    if (!FileIsThere(os_, name)) continue;
+    std::string path;
+    if (os_.FullPath(name, &path) != 0) path = name;
+    report_.ReportError(msg::kRoundOfOldBusy + path + msg::kRoundOfOldBusyEnd + msg::kNothingDone);
+    return kLastErrorRefused;
+  }
+  BookedOptions booked;
+  booked.run = BookedRun::Download;  // also refuses the export file itself, by whatever name
+  booked.bookedFile = options_.takeOver;
+  if (std::string refusal = LoadBookedBlocks(booked, exportName, os_, &takenOver_); !refusal.empty()) {
+    report_.ReportError(refusal + msg::kNothingDone);
+    return kLastErrorRefused;
+  }
+  return 0;
+}
+
+// The scanner set against the 1.3 booked file: the scans it covers become
+// the state's booked scans, committed, and the booked file is renamed
+// (".overgenomen"), so neither bookkeeping is read twice. A scanner that
+// does not begin with them (-103) is left to a person, as 1.3 did: nothing
+// is delivered, nothing erased, no state made. False then.
+bool DeliveryRun::TakeOver(const ScanTexts& scanner, std::int32_t* lastError) {
+  if (options_.takeOver.empty()) return true;
+  const BookedCheck check = CheckBookedScans(takenOver_, scanner);
+  if (check.match != BookedMatch::Begins) {
+    report_.ReportError(NotBookedMessage(check, scanner.size()));
+    *lastError = kLastErrorNotBooked;
+    return false;
+  }
+  if (check.booked > 0) {
+    state_.booked.push_back({ScanTexts(scanner.begin(), scanner.begin() + static_cast<long>(check.booked)), false});
+  }
+  if (!Commit()) {
+    *lastError = kLastErrorIncomplete;
+    return false;
+  }
+  const std::string name(Clip(options_.takeOver));
+  std::string path;
+  if (os_.FullPath(name, &path) != 0) path = name;
+  const std::string renamed = path + ".overgenomen";
+  if (const int c = os_.MoveOver(path, renamed); c != 0) {
+    report_.ReportError(msg::kTakenOverNotRenamed + path + msg::kTakenOverNotRenamedTo + renamed + msg::kStateCode +
+                        NumberText(c) + msg::kTakenOverNotRenamedEnd);
+  }
+  return true;
 }
 
 // Booked scans whose erase was begun by a run that was stopped before it
@@ -214,6 +290,7 @@ std::int32_t DeliveryRun::Deliver(ScannerLink& link, std::int32_t count, const s
   if (!records.complete) return kLastErrorIncomplete;
   const ScanTexts& scanner = records.texts;
   std::int32_t lastError = 0;
+  if (!TakeOver(scanner, &lastError)) return lastError;
   if (!SettleOpenErase(scanner, &lastError)) return lastError;
 
   bool dropped = false;

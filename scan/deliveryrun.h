@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "bookedfile.h"
 #include "deliverystate.h"
 #include "osfile.h"
 #include "reporterror.h"
@@ -35,8 +37,11 @@ class DeliveryRun {
   // Reads the state and takes the number passed. Returns 0 to go on, or
   // the run's LastError when it must end here (reported): -106 a damaged
   // state, -107 a number the state does not know, -100 a state that could
-  // not be read or could not take the acknowledgement.
-  std::int32_t Acknowledge();
+  // not be read or could not take the acknowledgement. With /OVERNEMEN it
+  // reads the 1.3 booked file instead (-105 when it cannot be taken over:
+  // the folder delivers already, a 1.3 round is still busy, or the file
+  // cannot be read or is `exportName`).
+  std::int32_t Acknowledge(const std::string& exportName);
 
   // After ReadScanner gave `count` (0 or more) on the open `link`: the
   // rest of the run, into the export file `exportPath` (a full path).
@@ -48,6 +53,8 @@ class DeliveryRun {
 
  private:
   bool Commit();
+  std::int32_t LoadTakeOver(const std::string& exportName);
+  bool TakeOver(const ScanTexts& scanner, std::int32_t* lastError);
   bool SettleOpenErase(const ScanTexts& scanner, std::int32_t* lastError);
   std::int32_t DeliverAgain(const std::string& exportPath);
   std::int32_t DeliverNew(const ScanTexts& scanner, std::size_t booked, std::string exportBytes,
@@ -62,4 +69,5 @@ class DeliveryRun {
   ErrorReporter& report_;
   DeliveryState state_;
   std::string levering_;
+  std::vector<BookedBlock> takenOver_;  // the 1.3 booked file's blocks, with /OVERNEMEN
 };

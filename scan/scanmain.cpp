@@ -149,7 +149,7 @@ class MainProcedure : public TimerHandler {
       return StartOutcome::Left;
     }
     deliveryRun_ = std::make_unique<DeliveryRun>(delivery_, services_.os, *report_);
-    if (const std::int32_t c = deliveryRun_->Acknowledge(); c != 0) {
+    if (const std::int32_t c = deliveryRun_->Acknowledge(exportFileName_.ClippedString()); c != 0) {
       result_ = c;
       return StartOutcome::ToEnd;
     }

@@ -153,6 +153,21 @@ inline constexpr const char* kDeliveredWithDelete = "/DELETE kan niet samen met 
 inline constexpr const char* kDeliveredWithBooked =
     "/GELEVERD kan niet samen met /NAGEBOEKT, /WISGEBOEKT of /KENMERK worden gegeven.";
 inline constexpr const char* kAnswersTogether = "/NIETGEWIST en /WELGEWIST kunnen niet samen worden gegeven.";
+inline constexpr const char* kTakeOverOnlyAtFirst =
+    "/OVERNEMEN hoort bij de eerste levering: /GELEVERD:0, zonder /NIETGEWIST of /WELGEWIST.";
+// The takeover of a 1.3 booked file (-105 when refused):
+// "/OVERNEMEN: deze map levert al met /GELEVERD (C:\Kassa\Scan_levering.txt)."
+inline constexpr const char* kAlreadyDelivering = "/OVERNEMEN: deze map levert al met /GELEVERD (";
+// "/OVERNEMEN: een ronde van 1.3 is nog bezig (C:\Kassa\BOEKING.TXT). Maak
+// haar eerst af met scan-boeken-1.3.cmd."
+inline constexpr const char* kRoundOfOldBusy = "/OVERNEMEN: een ronde van 1.3 is nog bezig (";
+inline constexpr const char* kRoundOfOldBusyEnd = "). Maak haar eerst af met scan-boeken-1.3.cmd.";
+// After the takeover, the booked file is renamed: "Het geboekte bestand
+// C:\Kassa\GEBOEKT.TXT kon niet worden hernoemd naar
+// GEBOEKT.TXT.overgenomen. Fout: 5|scan gebruikt het niet meer."
+inline constexpr const char* kTakenOverNotRenamed = "Het geboekte bestand ";
+inline constexpr const char* kTakenOverNotRenamedTo = " kon niet worden hernoemd naar ";
+inline constexpr const char* kTakenOverNotRenamedEnd = "|scan gebruikt het niet meer.";
 // The runs behind the booked scans once this folder delivers with
 // /GELEVERD: "/NAGEBOEKT en /WISGEBOEKT gelden niet meer in deze map: hij
 // levert met /GELEVERD (C:\Kassa\Scan_levering.txt)."

@@ -98,7 +98,9 @@ DeliveryOptions ReadDeliveryOptions(const CommandLine& commandLine, bool deleteR
   const Found delivered = FindOption(commandLine, kDeliveredOption);
   const Found notErased = FindOption(commandLine, kNotErasedOption);
   const Found erased = FindOption(commandLine, kErasedOption);
-  if (delivered.times == 0 && notErased.times == 0 && erased.times == 0) return options;
+  const Found takeOver = FindOption(commandLine, kTakeOverOption);
+  if (delivered.times == 0 && notErased.times == 0 && erased.times == 0 && takeOver.times == 0) return options;
+  options.takeOver = takeOver.value;
   options.given = delivered.times > 0;
   options.delivered = delivered.value;
   const Found& answer = notErased.times > 0 ? notErased : erased;
@@ -109,7 +111,7 @@ DeliveryOptions ReadDeliveryOptions(const CommandLine& commandLine, bool deleteR
   }
   std::string refusal;
   if (delivered.times == 0) {
-    refusal = std::string(answerName) + msg::kAnswerWithoutDelivered;
+    refusal = std::string(answer.times > 0 ? answerName : kTakeOverOption) + msg::kAnswerWithoutDelivered;
   } else if (deleteRun) {
     refusal = msg::kDeliveredWithDelete;
   } else if (bookedOption) {
@@ -120,6 +122,15 @@ DeliveryOptions ReadDeliveryOptions(const CommandLine& commandLine, bool deleteR
     refusal = msg::kAnswersTogether;
   } else if (answer.times > 0) {
     refusal = TokenProblem(answer, answerName);
+  }
+  if (refusal.empty() && takeOver.times > 0) {
+    if (std::string problem = ProblemOf(takeOver, kTakeOverOption); !problem.empty()) {
+      refusal = problem;
+    } else if (IsBlank(takeOver.value)) {
+      refusal = std::string(kTakeOverOption) + msg::kNoBookedFileNamed;
+    } else if (options.delivered != "0" || answer.times > 0) {
+      refusal = msg::kTakeOverOnlyAtFirst;
+    }
   }
   options.refusal = refusal;
   return options;
@@ -138,7 +149,7 @@ bool IsValidKenmerk(std::string_view token) {
 
 bool IsScanOption(std::string_view parameter) {
   for (const char* name : {kDownloadBehindOption, kGuardedEraseOption, kKenmerkOption, kDeliveredOption,
-                           kNotErasedOption, kErasedOption}) {
+                           kNotErasedOption, kErasedOption, kTakeOverOption}) {
     if (StartsWithNoCase(parameter, name)) return true;
   }
   return false;

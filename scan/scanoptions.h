@@ -1,9 +1,11 @@
 // scan's command line, read once into one value that the run locks and
 // Main both take: parameter 1 (the export file), /DELETE, and the options
 //   scan.exe [exportfile] /GELEVERD:<number> [/NIETGEWIST:<code>|/WELGEWIST:<code>]
+//   scan.exe [exportfile] /GELEVERD:0 /OVERNEMEN:<bookedfile>
 //     the delivery run: acknowledges the delivery the till booked last and
 //     delivers what the scanner holds beyond the booked scans, or erases
-//     the booked scans (deliveryrun.h);
+//     the booked scans (deliveryrun.h); the first one can take over the
+//     booked file of a 1.3 integration;
 //   scan.exe [exportfile] /NAGEBOEKT:<bookedfile> /KENMERK:<token>
 //     downloads the scans behind the booked ones into the export file;
 //   scan.exe /WISGEBOEKT:<bookedfile> /KENMERK:<token>
@@ -24,6 +26,7 @@ inline constexpr const char* kDefaultExportFile = "DOWNLOAD.TXT";
 inline constexpr const char* kDeliveredOption = "/GELEVERD";
 inline constexpr const char* kNotErasedOption = "/NIETGEWIST";
 inline constexpr const char* kErasedOption = "/WELGEWIST";
+inline constexpr const char* kTakeOverOption = "/OVERNEMEN";
 inline constexpr const char* kDownloadBehindOption = "/NAGEBOEKT";
 inline constexpr const char* kGuardedEraseOption = "/WISGEBOEKT";
 inline constexpr const char* kKenmerkOption = "/KENMERK";
@@ -60,6 +63,7 @@ struct DeliveryOptions {
   std::string delivered;     // its number: the delivery the till booked last, "0" for none
   EraseAnswer answer = EraseAnswer::None;
   std::string answerCode;    // the code after /NIETGEWIST: or /WELGEWIST:
+  std::string takeOver;      // the 1.3 booked file after /OVERNEMEN:, or empty
   std::string refusal;       // why the run cannot go, in Dutch; empty when it can
 };
 
@@ -85,7 +89,9 @@ struct ScanOptions {
 // /GELEVERD is refused: given twice, without ":", a number that is not 1
 // to 32 letters and digits, beside "/DELETE" or an option of the runs
 // behind the booked scans; /NIETGEWIST and /WELGEWIST: without
-// /GELEVERD, both, twice, or a code that is not 1 to 32 letters and digits.
+// /GELEVERD, both, twice, or a code that is not 1 to 32 letters and digits;
+// /OVERNEMEN: without /GELEVERD:0, twice, without ":" or a file name, or
+// beside an answer.
 ScanOptions ReadScanOptions(const CommandLine& commandLine);
 
 // True when `parameter` is one of the options (its name, letter case

@@ -419,6 +419,100 @@ TEST_F(DeliveryRunTest, TheDoubtfulEraseStopsAndTakesOnlyACheckedAnswer) {
   }
 }
 
+// The documented limit, chosen on purpose: after a failed erase the first
+// scanner's booked scans stay booked; a second scanner whose first scans are
+// the same articles in the same order is taken to begin with them (no record
+// names its scanner), so only what follows is delivered. The same scanner
+// after a failed erase is by far the more common case, and it must not be
+// delivered twice; keeping one scanner per working folder avoids the other.
+TEST_F(DeliveryRunTest, ASecondScannerThatSeemsToBeginWithBookedScansIsTakenForIt) {
+  Scan({"ART1", "AA2"});
+  ASSERT_EQ(Run("0"), "1");
+  const std::string mine = Setting("Levering");
+  driver.clearResult = -1;
+  ASSERT_EQ(Run(mine), std::to_string(kLastErrorNotErased));
+  driver.clearResult = 0;
+  driver.records.clear();  // the second scanner: the same first articles, then more
+  Scan({"ART1", "AA2", "ART9"});
+  EXPECT_EQ(Run(mine), "1");
+  EXPECT_EQ(ExportFile(), Line("ART9")) << "the second scanner's first scans were taken for the booked ones";
+}
+
+// An older scan.exe takes /GELEVERD: in position 2 for nothing and makes a
+// plain download, without Levering: the importer's line 8 stops there.
+TEST_F(DeliveryRunTest, AnOlderScanExeLeavesNoLevering) {
+  Scan({"ART1"});
+  RunProgram("DOWNLOAD.TXT");  // what an older scan.exe does with the contract's command line
+  EXPECT_EQ(Setting("LastError"), "1");
+  EXPECT_EQ(Setting("Levering"), "<absent>");
+  // And after a delivery run, an older scan.exe leaves the delivery's number
+  // beside its own result: the importer that booked it finds it equal to its own.
+  ResetFakes();
+  SetSetting("Silent", "1");
+  Scan({"ART1"});
+  ASSERT_EQ(Run("0"), "1");
+  const std::string mine = Setting("Levering");
+  RunProgram("DOWNLOAD.TXT");
+  EXPECT_EQ(Setting("Levering"), mine);
+}
+
+// A folder that booked with 1.3 moves on: its first delivery run takes the
+// booked file over (the scans it covers become booked scans, the file is
+// renamed), or stops with a line; never an erase in the dark.
+TEST_F(DeliveryRunTest, TakesOverA13BookedFile) {
+  const std::string a1q2 = Line("ART1", "2");
+  const std::string booked = "#GEBOEKT 2 " + std::to_string(a1q2.size()) + "\r\n" + a1q2;
+  struct Case {
+    const char* name;
+    std::string bookedFile;
+    std::vector<std::string> otherFiles;  // files of an unfinished 1.3 round
+    std::string parameters;
+    std::string lastError;
+    std::string exportBytes;
+    bool takenOver;  // the state made, the booked file renamed
+  } cases[] = {
+      {"scans behind the booked ones", booked, {}, "/GELEVERD:0 /OVERNEMEN:GEBOEKT.TXT", "1", Line("ART2"), true},
+      {"nothing booked", "", {}, "/GELEVERD:0 /OVERNEMEN:GEBOEKT.TXT", "2", a1q2 + Line("ART2"), true},
+      {"another scanner", "#GEBOEKT 1 6\r\nOTHER\n", {}, "/GELEVERD:0 /OVERNEMEN:GEBOEKT.TXT",
+       std::to_string(kLastErrorNotBooked), "", false},
+      {"a 1.3 round busy", booked, {"BOEKING.TXT"}, "/GELEVERD:0 /OVERNEMEN:GEBOEKT.TXT",
+       std::to_string(kLastErrorRefused), "", false},
+      {"a 1.2 erase waiting", booked, {"NOG-WISSEN.txt"}, "/GELEVERD:0 /OVERNEMEN:GEBOEKT.TXT",
+       std::to_string(kLastErrorRefused), "", false},
+      {"not the first delivery", booked, {}, "/GELEVERD:K1 /OVERNEMEN:GEBOEKT.TXT",
+       std::to_string(kLastErrorRefused), "", false},
+      {"the booked file is the export file", booked, {}, "/GELEVERD:0 /OVERNEMEN:DOWNLOAD.TXT",
+       std::to_string(kLastErrorRefused), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFakes();
+    SetSetting("Silent", "1");
+    Scan({"ART1", "AA2", "ART2"});
+    files.SetFile("GEBOEKT.TXT", c.bookedFile);
+    for (const std::string& name : c.otherFiles) files.SetFile(name, "x");
+    RunProgram("DOWNLOAD.TXT " + c.parameters);
+    EXPECT_EQ(Setting("LastError"), c.lastError);
+    EXPECT_EQ(ExportFile(), c.exportBytes);
+    EXPECT_EQ(files.Exists(kDeliveryStateFile), c.takenOver);
+    EXPECT_EQ(files.Exists("GEBOEKT.TXT.overgenomen"), c.takenOver);
+    EXPECT_EQ(files.Exists("GEBOEKT.TXT"), !c.takenOver);
+    EXPECT_FALSE(driver.erased);
+    if (!c.takenOver) {
+      EXPECT_EQ(ErrorFileLines().size(), 1u) << "a refusal without its line";
+      continue;
+    }
+    // The next run acknowledges the delivery and erases: every scan booked
+    // once, the 1.3 booking included.
+    EXPECT_EQ(Run(Setting("Levering")), "0");
+    EXPECT_TRUE(driver.records.empty());
+    // A second takeover is refused: the folder delivers already.
+    files.SetFile("GEBOEKT.TXT", c.bookedFile);
+    RunProgram("DOWNLOAD.TXT /GELEVERD:0 /OVERNEMEN:GEBOEKT.TXT");
+    EXPECT_EQ(Setting("LastError"), std::to_string(kLastErrorRefused));
+  }
+}
+
 // The runs of the integrations before: refused once this folder delivers.
 TEST_F(DeliveryRunTest, BookedRunsRefusedOnceTheFolderDelivers) {
   Scan({"ART1"});
