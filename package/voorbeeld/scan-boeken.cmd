@@ -39,6 +39,9 @@ rem      scan-boeken.cmd in deze werkmap
 rem   6  boeken mislukt (archief niet te schrijven, schijf vol): niets
 rem      geboekt; de volgende start levert hetzelfde opnieuw
 rem
+rem Mappen met & %% ! ^ ( ) en spaties in hun naam: een pad staat alleen
+rem tussen aanhalingstekens of in een for-variabele op een echo-regel.
+rem
 rem Alleen opdrachten van cmd zelf; geen PowerShell.
 setlocal EnableExtensions DisableDelayedExpansion
 
@@ -139,7 +142,7 @@ echo scan-boeken: ALARM - de scanner blijft vollopen; start later opnieuw.
 exit /b 4
 
 :boeken_mislukt
-echo scan-boeken: boeken mislukt (archief %ARCHIEF% niet te schrijven?): niets geboekt. De volgende start levert hetzelfde opnieuw.
+for %%A in ("%ARCHIEF%") do echo scan-boeken: boeken mislukt (archief %%~fA niet te schrijven?): niets geboekt. De volgende start levert hetzelfde opnieuw.
 exit /b 6
 
 :meldingen
@@ -148,11 +151,11 @@ type Scan_error.txt
 goto :eof
 
 :geen_scan
-echo scan-boeken: %SCAN_EXE% bestaat niet: niets gedaan.
+for %%F in ("%SCAN_EXE%") do echo scan-boeken: %%~fF bestaat niet: niets gedaan.
 exit /b 5
 
 :geen_ini
-echo scan-boeken: %WERKMAP%\scan.ini bestaat niet: niets gedaan.
+for %%F in ("%WERKMAP%\scan.ini") do echo scan-boeken: %%~fF bestaat niet: niets gedaan.
 exit /b 5
 
 :bezig

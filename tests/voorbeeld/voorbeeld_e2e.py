@@ -902,6 +902,22 @@ def folder_names(s, install):
         assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "not erased (%s)" % name
         expect(read(install.work, NOG_WISSEN), None, "%s (%s)" % (NOG_WISSEN, name))
 
+        # The contract's example in the same folder, in a folder of its own
+        # (the 1.3 booked state there would be refused beside a delivery).
+        contract = install.work
+        install.use_work(name + " levering")
+        write_ini(install.work, Silent="1")
+        write_sim(install.work, ["ART2", "AA4"])
+        run = run_script(s, install, "scan-boeken.cmd")
+        expect(run.code, EMPTY, "exit code of the contract's scan-boeken (%s)" % name)
+        expect([lines for _, lines in deliveries(install)], [[b"ART2" + b" " * 20 + b"4"]], "booking (%s)" % name)
+        assert "barcode" not in read(install.work, "scanner.sim").decode("latin-1"), "not erased (%s)" % name
+        os.remove(os.path.join(install.work, "scan.ini"))
+        run = run_script(s, install, "scan-boeken.cmd")
+        expect(run.code, NOT_BEGUN, "exit code of the contract's scan-boeken without scan.ini (%s)" % name)
+        run.says("scan.ini bestaat niet")
+        install.work = contract
+
         os.remove(os.path.join(install.work, "scan.ini"))
         run = run_script(s, install, "scan-boeken-1.3.cmd")
         expect(run.code, NOT_STARTED, "exit code of scan-boeken without scan.ini (%s)" % name)
@@ -922,7 +938,7 @@ def folder_names(s, install):
         finally:
             release()
         expect(run.code, NOT_STARTED, "exit code of scan-boeken while another runs (%s)" % name)
-        run.says("er loopt al een scan-boeken.cmd in de werkmap " + work + ":")
+        run.says("er loopt al een scan-boeken-1.3.cmd in de werkmap " + work + ":")
 
 
 def scan_rounds_loop(s, install):
