@@ -90,21 +90,10 @@ class MainProcedure : public TimerHandler {
         return StartOutcome::ToEnd;
       }
     }
-    // An export file that cannot be named is known before the driver library
-    // is loaded: the run ends with its own code, the scanner untouched.
-    if (!deleteRun_ && options_.run != BookedRun::Erase) {
-      if (const int c = ExportNameProblem(); c != 0) {
-        report_->ReportError(msg::kExportNotCreated + NumberText(c));
-        result_ = kLastErrorExportNotMade;
-        return StartOutcome::ToEnd;
-      }
-    }
+    if (!deleteRun_ && options_.run != BookedRun::Erase && !ExportNameUsable()) return StartOutcome::ToEnd;
     // Before the export file is emptied: a library that cannot be used
     // leaves the earlier export as it is, and LastError at -100.
-    if (!LoadLink()) {
-      result_ = kLastErrorIncomplete;
-      return StartOutcome::ToEnd;
-    }
+    if (!LoadLink()) return StartOutcome::ToEnd;
     if (deleteRun_) {
       result_ = DeleteRun();
       return StartOutcome::ToEnd;
@@ -153,16 +142,19 @@ class MainProcedure : public TimerHandler {
       result_ = c;
       return StartOutcome::ToEnd;
     }
-    if (const int c = ExportNameProblem(); c != 0) {
-      report_->ReportError(msg::kExportNotCreated + NumberText(c));
-      result_ = kLastErrorExportNotMade;
-      return StartOutcome::ToEnd;
-    }
-    if (!LoadLink()) {
-      result_ = kLastErrorIncomplete;
-      return StartOutcome::ToEnd;
-    }
+    if (!ExportNameUsable() || !LoadLink()) return StartOutcome::ToEnd;
     return StartOutcome::RunWindow;
+  }
+
+  // An export file that cannot be named is known before the driver library
+  // is loaded: the run ends with its own code (-101, reported), the scanner
+  // untouched. False then.
+  bool ExportNameUsable() {
+    const int c = ExportNameProblem();
+    if (c == 0) return true;
+    report_->ReportError(msg::kExportNotCreated + NumberText(c));
+    result_ = kLastErrorExportNotMade;
+    return false;
   }
 
   // The runs behind the booked scans belong to the integrations before the
@@ -218,12 +210,14 @@ class MainProcedure : public TimerHandler {
   }
 
   // Loads the configured model's driver library (no other) and makes its
-  // link. False when the library cannot be used (reported). A model code
-  // that is none of the known ones loads nothing: InitScanner reports it.
+  // link. False when the library cannot be used (reported; the result is
+  // then -100). A model code that is none of the known ones loads nothing:
+  // InitScanner reports it.
   bool LoadLink() {
     const ScannerModel* model = FindScannerModel(settings_.device.View());
     if (!model) return true;
     link_ = LoadScannerLink(*model, services_.drivers, *report_);
+    if (link_ == nullptr) result_ = kLastErrorIncomplete;
     return link_ != nullptr;
   }
 

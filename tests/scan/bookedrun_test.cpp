@@ -20,20 +20,6 @@ const char* const kToken = "R20261213a";
 const char* const kBookedName = "GEBOEKT.TXT";
 const std::string kNothingDone = "|Deze start doet niets: de scanner is niet uitgelezen en niet gewist.";
 
-// An export line as scan writes it, built here from the layout rules
-// (article up to 15 characters: 15 columns and the quantity right-aligned
-// in 10; longer: the article, ";" and the quantity in 10, or "; 1").
-std::string Line(const std::string& article, const std::string& quantity = "") {
-  std::string line;
-  if (article.size() <= 15) {
-    line = article;
-    if (!quantity.empty()) line += std::string(25 - article.size() - quantity.size(), ' ') + quantity;
-  } else {
-    line = article + (quantity.empty() ? "; 1" : ";" + std::string(10 - quantity.size(), ' ') + quantity);
-  }
-  return line + "\r\n";
-}
-
 // A booked block: "#GEBOEKT <count> <bytes>" CR LF and the bytes.
 std::string Block(const std::string& count, const std::string& bytes) {
   return "#GEBOEKT " + count + " " + std::to_string(bytes.size()) + "\r\n" + bytes;

@@ -21,20 +21,6 @@
 
 namespace {
 
-// An export line as scan writes it, built here from the layout rules
-// (article up to 15 characters: 15 columns and the quantity right-aligned
-// in 10; longer: the article, ";" and the quantity in 10, or "; 1").
-std::string Line(const std::string& article, const std::string& quantity = "") {
-  std::string line;
-  if (article.size() <= 15) {
-    line = article;
-    if (!quantity.empty()) line += std::string(25 - article.size() - quantity.size(), ' ') + quantity;
-  } else {
-    line = article + (quantity.empty() ? "; 1" : ";" + std::string(10 - quantity.size(), ' ') + quantity);
-  }
-  return line + "\r\n";
-}
-
 ScanTexts Texts(const std::vector<std::string>& scans) {
   ScanTexts texts;
   for (const std::string& scan : scans) texts.emplace_back(scan);

@@ -147,5 +147,20 @@ inline std::string BookedFileOf(const FakeScannerDriver& driver, std::size_t cou
   return "#GEBOEKT " + std::to_string(count) + " " + std::to_string(bytes.size()) + "\r\n" + bytes;
 }
 
+// An export line as scan writes it, built here from the layout rules
+// (article up to 15 characters: 15 columns and the quantity right-aligned
+// in 10; longer: the article, ";" and the quantity in 10, or "; 1"), with
+// its CR LF.
+inline std::string Line(const std::string& article, const std::string& quantity = "") {
+  std::string line;
+  if (article.size() <= 15) {
+    line = article;
+    if (!quantity.empty()) line += std::string(25 - article.size() - quantity.size(), ' ') + quantity;
+  } else {
+    line = article + (quantity.empty() ? "; 1" : ";" + std::string(10 - quantity.size(), ' ') + quantity);
+  }
+  return line + "\r\n";
+}
+
 // n spaces.
 inline std::string Spaces(std::size_t n) { return std::string(n, ' '); }
