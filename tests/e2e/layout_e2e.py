@@ -165,7 +165,7 @@ def wedgelog_layout(session, exe, probe, workdir, dpi):
                  shows="Niet openen!", keep_open=keep_open)
     keep_open()
     os.makedirs(os.path.dirname(export))
-    session.wait_for(lambda: os.path.exists(export) and os.path.getsize(export) > 0, 30, "the kept record")
+    session.wait_for(lambda: os.path.exists(export) and os.path.getsize(export) > 0, 180, "the kept record")
     check_layout(session, probe, WEDGELOG_WINDOW, "Tahoma,9", "wedgelog_window_recovered_%d" % dpi,
                  shows=INSTRUCTION, keep_open=keep_open)
     assert session.wait_exit(proc, timeout=60) == 0

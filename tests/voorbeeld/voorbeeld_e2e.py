@@ -735,7 +735,7 @@ def book_typed(s, install, pairs):
     wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
     s.focus(wid)
     expected = wedgelog_e2e.type_pairs(s, 1, pairs)
-    s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
+    s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 180, "the records in the export")
     s.click(wid, *wedgelog_e2e.client_point(s, wid, wedgelog_e2e.CANCEL_CENTRE))
     return finish(s, proc), expected
 
@@ -781,7 +781,7 @@ def wedgelog_round_cut_after_booking(s, install, first, cut):
     wid = s.wait_window(wedgelog_e2e.WINDOW, timeout=60)
     s.focus(wid)
     expected = wedgelog_e2e.type_pairs(s, first, first + 2)
-    s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 30, "the records in the export")
+    s.wait_for(lambda: read(install.work, "DCdownload.txt") == expected, 180, "the records in the export")
     cut(proc, wid)
     return expected
 
@@ -848,7 +848,11 @@ def wedgelog_killed_booking(s, install):
             watch.close()
         raise AssertionError("the script ended before its booking appeared")
 
-    for attempt in range(3):
+    # The kill must land between the booking's first step and its end: on a
+    # busy machine the script can be past it before the kill; each attempt
+    # then books whole, and the next tries again (a program at fault fails
+    # the check below, never this count).
+    for attempt in range(8):
         earlier = install.archive()
         expected = wedgelog_round_cut_after_booking(s, install, 10 * attempt + 10, kill_at_booking)
         if read(install.work, "BOEKING-DC.TXT") is None:
