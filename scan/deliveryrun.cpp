@@ -178,7 +178,7 @@ bool DeliveryRun::SettleOpenErase(const ScanTexts& scanner, std::int32_t* lastEr
   const std::string code = ScansCode(scanner);
   if (options_.answer == EraseAnswer::None || options_.answerCode != code) {
     report_.ReportError(msg::kEraseDoubt + NumberText(static_cast<long long>(largest)) + msg::kEraseDoubtScans +
-                        options_.delivered + msg::kEraseDoubtNotErased + code + msg::kEraseDoubtErased + code);
+                        code + msg::kEraseDoubtErased + code + msg::kEraseDoubtEnd);
     *lastError = kLastErrorEraseDoubt;
     return false;
   }

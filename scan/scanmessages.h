@@ -199,16 +199,17 @@ inline constexpr const char* kUnknownDeliveryEnd =
 inline constexpr const char* kBookedStayBooked =
     "|De geboekte scans staan nog in de scanner en blijven geboekt; de volgende start wist ze.";
 // The one case scan cannot decide (LastError -108), at most 255
-// characters: "Is de scanner gewist? Het wissen van 3 geboekte scans is
-// onderbroken en de scanner begint met dezelfde scans. Niets geleverd of
-// gewist.|Niet gewist: start een keer met /GELEVERD:KQ3R7TXA4
-// /NIETGEWIST:3X1A2B3C4D|Opnieuw gescand: /WELGEWIST:3X1A2B3C4D"
-inline constexpr const char* kEraseDoubt = "Is de scanner gewist? Het wissen van ";
+// characters (a line of Scan_error.txt) for up to 99999 scans, each answer
+// on a line of its own: "Is de scanner gewist? Het wissen van geboekte
+// scans (3) is onderbroken; de scanner begint nog met die scans. Niets
+// geleverd of gewist.|Niet gewist? Start met /NIETGEWIST:3X1A2B3C4D
+// erbij.|Opnieuw gescand? Met /WELGEWIST:3X1A2B3C4D."
+inline constexpr const char* kEraseDoubt = "Is de scanner gewist? Het wissen van geboekte scans (";
 inline constexpr const char* kEraseDoubtScans =
-    " geboekte scans is onderbroken en de scanner begint met dezelfde scans. Niets geleverd of gewist.|Niet "
-    "gewist: start een keer met /GELEVERD:";
-inline constexpr const char* kEraseDoubtNotErased = " /NIETGEWIST:";
-inline constexpr const char* kEraseDoubtErased = "|Opnieuw gescand: /WELGEWIST:";
+    ") is onderbroken; de scanner begint nog met die scans. Niets geleverd of gewist.|Niet gewist? Start met "
+    "/NIETGEWIST:";
+inline constexpr const char* kEraseDoubtErased = " erbij.|Opnieuw gescand? Met /WELGEWIST:";
+inline constexpr const char* kEraseDoubtEnd = ".";
 
 // The prompt of the progress window, before each phase's work and during
 // the port probe ("Checking COM-port: 16" down to 1).

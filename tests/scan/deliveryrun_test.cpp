@@ -382,12 +382,12 @@ TEST_F(DeliveryRunTest, TheDoubtfulEraseStopsAndTakesOnlyACheckedAnswer) {
 
     const std::string code = ScansCode(Texts({"ART1", "AA2"}));
     EXPECT_EQ(Run(mine), std::to_string(kLastErrorEraseDoubt));
-    const std::string expected = "Is de scanner gewist? Het wissen van 2 geboekte scans is onderbroken en de "
-                                 "scanner begint met dezelfde scans. Niets geleverd of gewist.|Niet gewist: start "
-                                 "een keer met /GELEVERD:" + mine + " /NIETGEWIST:" + code +
-                                 "|Opnieuw gescand: /WELGEWIST:" + code;
+    const std::string expected = "Is de scanner gewist? Het wissen van geboekte scans (2) is onderbroken; de "
+                                 "scanner begint nog met die scans. Niets geleverd of gewist.|Niet gewist? Start "
+                                 "met /NIETGEWIST:" + code + " erbij.|Opnieuw gescand? Met /WELGEWIST:" + code + ".";
     EXPECT_EQ(ErrorFileLines(), std::vector<std::string>{expected});
-    EXPECT_LE(expected.size(), 255u);
+    // Whole in Scan_error.txt (255 characters a line) for up to 99999 scans.
+    EXPECT_LE(expected.size() + 3 * 4, 255u);
     EXPECT_EQ(driver.records.size(), 2u);
     // A wrong code is no answer.
     EXPECT_EQ(Run(mine, " /NIETGEWIST:1X00000000"), std::to_string(kLastErrorEraseDoubt));
