@@ -2,7 +2,6 @@
 #include "deliverystate.h"
 
 #include <chrono>
-#include <random>
 
 #include "wholefile.h"
 
@@ -147,16 +146,27 @@ std::string ScansCode(const ScanTexts& scans) {
 }
 
 DeliveryState NewDeliveryState() {
-  // Eight letters and digits from the clock and the system's random
-  // source: another state made here later (the file lost, or taken from
-  // another folder) never gives a number this one gave.
-  std::random_device device;
+  // Eight letters from the clock (to its finest tick), where this process's
+  // stack lies (a different place each start) and a count of the states
+  // made in this process, mixed: another state made here later (the file
+  // lost, or taken from another folder) does not give a number this one
+  // gave. (The standard library's random device would double the size of
+  // scan.exe.)
+  static std::uint64_t made = 0;
+  const int local = 0;
   std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
-  std::mt19937_64 mix(seed);
+  seed ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&local)) * 0x9E3779B97F4A7C15ull;
+  seed += ++made * 0xBF58476D1CE4E5B9ull;
   constexpr std::string_view kLetters = "ABCDEFGHJKLMNPQRSTUVWXYZ";  // no I or O beside 1 and 0
   DeliveryState state;
-  for (int i = 0; i < 8; ++i) state.epoch += kLetters[mix() % kLetters.size()];
+  for (int i = 0; i < 8; ++i) {
+    // splitmix64: every bit of the seed reaches every letter.
+    std::uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    state.epoch += kLetters[z % kLetters.size()];
+  }
   return state;
 }
 

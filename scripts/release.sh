@@ -73,10 +73,12 @@ if [ -n "$sign_cert" ] || [ -n "$sign_key" ]; then
 fi
 
 scripts/install-deps.sh
-# A bound on each program's size, to notice a library dragged in by mistake:
-# scan.exe is about 440 KB since it loads its driver library at run time
-# (wide-character paths and the OS's error texts for the load's messages).
-max_program_bytes=$((512 * 1024))
+# A bound on each program's size, to notice a library dragged in by mistake
+# (iostreams or locales add far more than the margin): the i686 scan.exe is
+# about 600 KB since 1.4.0 (490 KB before; the delivery run and its state
+# file are the difference), the x86_64 one about 500 KB, wedgelog.exe about
+# 320 KB.
+max_program_bytes=$((704 * 1024))
 
 # sign IN OUT: OUT is IN with an Authenticode signature (SHA-256).
 sign() {
