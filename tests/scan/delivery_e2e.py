@@ -253,9 +253,105 @@ def silent_refusal(s, exe, folder):
     assert "barcode" not in read(folder, "scanner.sim").decode("latin-1"), "the scanner was not erased"
 
 
+def contract_run(s, exe, folder, mine, extra=()):
+    """One run of the contract's line 3 (no box may come: Silent=1);
+    returns (LastError, Levering) as scan.ini holds them after it."""
+    scan_e2e.run_scan(s, exe, folder, ["DOWNLOAD.TXT", "/GELEVERD:" + mine] + list(extra))
+    assert not s.find_windows(scan_e2e.CAPTION), "a box with Silent=1"
+    return setting(folder, "LastError"), setting(folder, "Levering")
+
+
+def sim_barcodes(folder):
+    sim = read(folder, "scanner.sim").decode("latin-1")
+    return [ln[len("barcode "):] for ln in sim.splitlines() if ln.startswith("barcode ")]
+
+
+def named_cases(s, exe, root):
+    """The contract's named cases, each in a folder of its own: the first
+    scanner put back after another; the same articles scanned again after
+    an erase; the doubtful erase (the clear failed and scan was killed
+    before it read the count again), answered with the code scan named;
+    a 1.3 booked file taken over."""
+    # The first scanner back: its booked scans stay booked while another
+    # scanner is delivered in full; back on the cradle, only its new scans.
+    folder = os.path.join(root, "first_back")
+    os.makedirs(folder)
+    scan_e2e.write_ini(folder, Silent="1")
+    scan_e2e.write_sim(folder, ["ART1", "AA2"], extra=["fault clear -1"])
+    expect(contract_run(s, exe, folder, "0")[0], "1", "LastError of the first delivery")
+    mine = setting(folder, "Levering")
+    expect(contract_run(s, exe, folder, mine)[0], "-109", "LastError of the failed erase")
+    first = read(folder, "scanner.sim")
+    scan_e2e.write_sim(folder, ["ART5"])  # the second scanner
+    last_error, levering = contract_run(s, exe, folder, mine)
+    expect((last_error, read(folder, "DOWNLOAD.TXT")), ("1", b"ART5\r\n"), "the second scanner, in full")
+    mine = levering
+    expect(contract_run(s, exe, folder, mine)[0], "0", "the second scanner erased")
+    write(folder, "scanner.sim", first.replace(b"fault clear -1\n", b"") + b"barcode ART7\n")
+    last_error, levering = contract_run(s, exe, folder, mine)
+    expect((last_error, read(folder, "DOWNLOAD.TXT")), ("1", b"ART7\r\n"), "the first scanner back: its new scan")
+    expect(contract_run(s, exe, folder, levering)[0], "0", "the first scanner erased")
+    expect(sim_barcodes(folder), [], "the first scanner's scans")
+
+    # The same articles again after an erase: new scans, delivered again.
+    folder = os.path.join(root, "same_again")
+    os.makedirs(folder)
+    scan_e2e.write_ini(folder, Silent="1")
+    scan_e2e.write_sim(folder, ["ART1", "AA2"])
+    contract_run(s, exe, folder, "0")
+    mine = setting(folder, "Levering")
+    expect(contract_run(s, exe, folder, mine)[0], "0", "erased")
+    scan_e2e.write_sim(folder, ["ART1", "AA2"])
+    last_error, _ = contract_run(s, exe, folder, mine)
+    expect((last_error, read(folder, "DOWNLOAD.TXT")), ("1", b"ART1" + b" " * 20 + b"2\r\n"), "scanned again")
+
+    # The doubtful erase: the clear fails and the re-read of the count takes
+    # seconds; scan is killed during it, so the erase stays open with the
+    # booked scans still there. The next run asks a person; the answer with
+    # the code it named (not erased) erases them.
+    folder = os.path.join(root, "doubtful")
+    os.makedirs(folder)
+    scan_e2e.write_ini(folder, Silent="1")
+    scan_e2e.write_sim(folder, ["ART1", "AA2"])
+    contract_run(s, exe, folder, "0")
+    mine = setting(folder, "Levering")
+    # Each init and read takes 3 seconds: the kill comes while the count is
+    # read again after the clear.
+    scan_e2e.write_sim(folder, ["ART1", "AA2"], extra=["fault clear -1", "delay 3000"])
+    p = start_scan(s, exe, folder, ["DOWNLOAD.TXT", "/GELEVERD:" + mine])
+    s.wait_for(lambda: any(c.startswith("csp2ClearData") for c in scan_e2e.trace(folder)), 120, "the clear")
+    scan_e2e.kill(s, p)
+    calls = scan_e2e.trace(folder)
+    expect(calls[-1], "csp2ClearData() = -1", "the last driver call before the kill")
+    last_error, _ = contract_run(s, exe, folder, mine)
+    expect(last_error, str(ERASE_DOUBT), "LastError of the run after the kill")
+    report = scan_e2e.error_report(folder)
+    code = scans_code(["ART1", "AA2"])
+    assert report and ("/NIETGEWIST:" + code).encode() in report[0], "the doubt's report: %r" % report
+    expect(sim_barcodes(folder), ["ART1", "AA2"], "the scanner after the doubt")
+    scan_e2e.write_sim(folder, ["ART1", "AA2"])
+    expect(contract_run(s, exe, folder, mine, ["/NIETGEWIST:" + code])[0], "0", "LastError after the answer")
+    expect(sim_barcodes(folder), [], "the scanner after the answer")
+
+    # A 1.3 booked file taken over: the scans it covers are booked, the rest
+    # is delivered, the file renamed.
+    folder = os.path.join(root, "taken_over")
+    os.makedirs(folder)
+    scan_e2e.write_ini(folder, Silent="1")
+    scan_e2e.write_sim(folder, ["ART1", "AA2", "ART2"])
+    booked = b"ART1" + b" " * 20 + b"2\r\n"
+    write(folder, "GEBOEKT.TXT", b"#GEBOEKT 2 %d\r\n" % len(booked) + booked)
+    last_error, levering = contract_run(s, exe, folder, "0", ["/OVERNEMEN:GEBOEKT.TXT"])
+    expect((last_error, read(folder, "DOWNLOAD.TXT")), ("1", b"ART2\r\n"), "the delivery behind the booked scans")
+    expect((read(folder, "GEBOEKT.TXT"), read(folder, "GEBOEKT.TXT.overgenomen") is not None), (None, True),
+           "the booked file, renamed")
+    expect(contract_run(s, exe, folder, levering)[0], "0", "erased after the acknowledgement")
+
+
 SCENARIOS = {
     "rounds": rounds,
     "silent_refusal": silent_refusal,
+    "named_cases": named_cases,
 }
 
 
