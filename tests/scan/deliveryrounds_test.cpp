@@ -160,8 +160,10 @@ class DeliveryRoundsTest : public ScanTest {
     driver.calls.clear();
     Dock();
     CrashPoint crash(-1);
+    int stopAt = -1;
     if (Chance(20)) {
-      crash = CrashPoint(static_cast<int>(random() % 90));
+      stopAt = static_cast<int>(random() % 90);
+      crash = CrashPoint(stopAt);
       files.crash = &crash;
       store.crash = &crash;
       driver.crash = &crash;
@@ -171,7 +173,7 @@ class DeliveryRoundsTest : public ScanTest {
       ++counts.fullDisks;
     }
     RunProgram("DOWNLOAD.TXT /GELEVERD:" + till.mine + extra);
-    if (crash.Calls() < 1000000 && files.crash != nullptr) ++counts.kills;
+    if (stopAt >= 0 && crash.Calls() >= stopAt) ++counts.kills;  // the run got that far: stopped dead there
     files.crash = nullptr;
     store.crash = nullptr;
     driver.crash = nullptr;
