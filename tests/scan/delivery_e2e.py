@@ -236,7 +236,9 @@ def silent_refusal(s, exe, folder):
     changes nothing and shows no box; the till reads the running one's
     result."""
     scan_e2e.write_ini(folder, Silent="1")
-    scan_e2e.write_sim(folder, ["ART1"], extra=["delay 3000"])
+    # Init and read take 15 seconds each: the second start comes while the
+    # first runs, also where a program start takes many seconds.
+    scan_e2e.write_sim(folder, ["ART1"], extra=["delay 15000"])
     first = start_scan(s, exe, folder, ["DOWNLOAD.TXT", "/GELEVERD:0"])
     s.wait_for(lambda: setting(folder, "LastError") == "-100", 60, "the first scan to begin")
     second = start_scan(s, exe, folder, ["DOWNLOAD.TXT", "/GELEVERD:0"])
@@ -315,9 +317,9 @@ def named_cases(s, exe, root):
     scan_e2e.write_sim(folder, ["ART1", "AA2"])
     contract_run(s, exe, folder, "0")
     mine = setting(folder, "Levering")
-    # Each init and read takes 3 seconds: the kill comes while the count is
-    # read again after the clear.
-    scan_e2e.write_sim(folder, ["ART1", "AA2"], extra=["fault clear -1", "delay 3000"])
+    # Each init and read takes 8 seconds: the kill comes while the count is
+    # read again after the clear, also on a slow machine.
+    scan_e2e.write_sim(folder, ["ART1", "AA2"], extra=["fault clear -1", "delay 8000"])
     p = start_scan(s, exe, folder, ["DOWNLOAD.TXT", "/GELEVERD:" + mine])
     s.wait_for(lambda: any(c.startswith("csp2ClearData") for c in scan_e2e.trace(folder)), 120, "the clear")
     scan_e2e.kill(s, p)
